@@ -1,5 +1,7 @@
 #include "framework/config/f_SystemBusinessInfoImpl.h"
 
+#include "framework/config/f_IncomeMonth.h"
+
 #include <exception>
 #include <optional>
 
@@ -16,8 +18,7 @@ namespace framework {
 
 namespace {
 
-// Periods before the first month of the current tax law are never worked in.
-constexpr const char* FirstMonth = "201901";
+constexpr const char* FirstMonth = FirstSDYF;
 constexpr const char* FirstYear = "2019";
 constexpr const char* SwitchName = "TSystemBusinessInfo.SwitchSDYF";
 

@@ -15,6 +15,7 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
+#include "payeecore/api/f_NsrBatchChecks.h"
 #include "payeecore/core/f_NsrBDImpl.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrDAO.h"
@@ -460,7 +461,7 @@ int32_t TNsrSaver::VerifyObject(INsrItem* person, std::string& caption, std::str
                 return result;
             }
             if (!self && ParamOf(params, "EDITGH") == "1") {
-                err->SetError(CodeMessage, rtl::Format("工号[%s]已经存在。", {gh}));
+                err->SetError(CodeMessage, rtl::Format(GHExistsFormat, {gh}));
                 return result;
             }
         }

@@ -18,6 +18,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/f_WorkbookImport.h"
+#include "payeecore/api/f_NsrBatchChecks.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
@@ -322,13 +323,10 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import
         FVerifyHint = false;
     }
     FErrorInfo->Clear();
-    if (!person->GetGH().empty()) {
-        auto same = items.GetNsrItemByGH(person->GetGH());
-        if (same && same->GetNSRID() != person->GetNSRID()) {
-            report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
-                                           {person->GetXM(), person->GetGH()}));
-            return {};
-        }
+    if (BatchHolderOfGH(items, *person)) {
+        report.Refuse(prefix, rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                                       {person->GetXM(), person->GetGH()}));
+        return {};
     }
     if (items.IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()) >= 0) {
         report.Refuse(prefix,

@@ -12,7 +12,9 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
+#include "framework/config/f_IncomeMonth.h"
 #include "framework/config/f_KjywrInfoIntf.h"
+#include "framework/config/f_SysConfigIntf.h"
 #include "framework/config/f_SystemBusinessInfoIntf.h"
 #include "framework/f_Accessors.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -22,6 +24,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "host/IPlatformManager.h"
 #include "host/InstallLayout.h"
+#include "payeecore/api/f_NsrBatchChecks.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Currency.h"
 #include "rtl/Format.h"
@@ -137,14 +140,20 @@ struct TPersonEdit {
     const TJson& Element;
     bool Changed = false;
     std::string Params;
+    // The properties written, in order.
+    std::vector<std::string> ChangedProps = {};
 
     std::string Text(const char* member) const { return RequestText(Element, member); }
     bool Given(const char* member) const { return !Text(member).empty(); }
 
+    void Mark(const char* prop) {
+        Changed = true;
+        ChangedProps.emplace_back(prop);
+    }
     void SetText(const char* prop, const std::string& value) {
         if (Person.GetPropTextByName(prop) == value) return;
         Person.SetPropTextByName(prop, value);
-        Changed = true;
+        Mark(prop);
     }
     // Set when given and different.
     void Plain(const char* member, const char* prop) {
@@ -154,13 +163,13 @@ struct TPersonEdit {
     void Once(const char* member, const char* prop) {
         if (Given(member) && Person.GetPropTextByName(prop).empty()) SetText(prop, Text(member));
     }
-    void BoolFlag(const char* member, bool (payeecore::INsrItem::*get)(),
+    void BoolFlag(const char* member, const char* prop, bool (payeecore::INsrItem::*get)(),
                   void (payeecore::INsrItem::*set)(bool)) {
         if (!Given(member)) return;
         const bool value = Text(member) == "1";
         if ((Person.*get)() == value) return;
         (Person.*set)(value);
-        Changed = true;
+        Mark(prop);
     }
     // The text rule: a given text that differs from the display text is stored through the
     // manager. False when the manager refuses the text.
@@ -172,7 +181,7 @@ struct TPersonEdit {
         if (std::string_view(member) == "employeeNo")
             framework::GetBaseFuncs()->SetParamValue(Params, "EDITGH", "1");
         if (Manager.SetCaptionText(&Person, prop, text) != 0) return false;
-        Changed = true;
+        Mark(prop);
         return true;
     }
     // The code rule of the update for one address group.
@@ -208,6 +217,19 @@ void AddCodes(payeecore::INsrItem& person, const TJson& element, const char* mem
     }
 }
 
+// Without the client's checks of a person, each property written still passes the person's own
+// rules for it (lengths, codes): what is stored stays what the client could have stored. The
+// error text of the first that does not; empty when all do.
+std::string FirstRefusedProp(payeecore::INsrItem& person, const std::vector<std::string>& props,
+                             const std::string& params) {
+    for (const std::string& prop : props) {
+        std::string name = prop;
+        if (person.Vieify(name, params + "VERIFY_PROP=" + prop + ";") == -1)
+            return ReadErrorText(person.GetLastError().Get());
+    }
+    return {};
+}
+
 TJson ErrorEntry(const TJson& element, const std::string& error) {
     TJson entry = TJson::object();
     for (const char* member : {"name", "identificationType", "identificationNo"})
@@ -220,20 +242,25 @@ rtl::Currency AmountOf(const std::string& text) {
     return rtl::Currency::TryParse(rtl::Trim(text)).value_or(rtl::Currency());
 }
 
-// The persons saved in one transaction on the main connection; after the commit the person
-// manager loads again, so that later requests see them. False: rolled back, the reason logged.
+// The persons saved in one transaction on the main connection. The save itself puts them into
+// the manager's lists, so later requests see them without loading every person again (which
+// grows with the company). False: rolled back, the reason logged, and the manager loads again,
+// since its lists may hold what the database no longer does.
 bool SaveAndReload(payeecore::ITaxNsrManager& manager, payeecore::INsrItems& persons,
                    const char* step) {
     auto db = framework::GetGlobalVars()->GetMainDB();
-    dbgate::TTransactionScope transaction(*db);
-    if (transaction.Started() && manager.SaveObjects(&persons, InsertParams, false, nullptr) == 0 &&
-        transaction.Commit()) {
-        manager.UnInit();
-        std::string message;
-        manager.Init(message, nullptr);
-        return true;
+    bool saved = false;
+    {
+        dbgate::TTransactionScope transaction(*db);
+        saved = transaction.Started() &&
+                manager.SaveObjects(&persons, InsertParams, false, nullptr) == 0 &&
+                transaction.Commit();
     }
+    if (saved) return true;
     framework::DebugLogError(ErrorTag(step) + ReadErrorText(manager.GetErrorInfo().Get()));
+    manager.UnInit();
+    std::string message;
+    manager.Init(message, nullptr);
     return false;
 }
 
@@ -243,6 +270,7 @@ bool PersonListReadable(const TJson& request, TJson& reply, const char* step) {
     if (CheckPersonList(request, "employeeList", problem)) return true;
     framework::DebugLogError(ErrorTag(step) + problem);
     reply = FailedReply(SystemParamCode, SystemParamText);
+    reply["reason"] = problem;
     return false;
 }
 
@@ -458,7 +486,7 @@ bool TOptionWithDataBase::DoEnterCompany(TJson& reply) {
             SetFailure(reply, TaxNumberCode, TaxNumberText);
             return false;
         }
-        if (!IsIncomeMonth(sdyf) || sdyf.empty()) {
+        if (!IsWorkableMonth(sdyf)) {
             SetFailure(reply, IncomeMonthCode, IncomeMonthText);
             return false;
         }
@@ -501,6 +529,11 @@ bool TOptionWithDataBase::DoEnterCompany(TJson& reply) {
     }
 }
 
+bool TOptionWithDataBase::IsWorkableMonth(std::string_view sdyf) const {
+    const std::string first = framework::GetGlobalVars()->GetSysConfig()->GetXTZXKYNY();
+    return framework::IsWorkableSDYF(sdyf, first, FContext.Now());
+}
+
 bool TOptionWithDataBase::HasExecDeviceType() const {
     const fs::path file = FRoot / DeviceTypeEntry;
     std::error_code ec;
@@ -519,12 +552,12 @@ bool TOptionWithDataBase::InitDUDIBusinessInfo(const std::string& month, const s
             framework::DebugLogError(ErrorTag("InitDUDIBusinessInfo") + FLastError);
             return false;
         }
+        // The month's declaration is only looked for: asking for the current one would write a
+        // record of the month, and a request that only reads writes nothing.
         auto category = withholdcore::Ulv_YKYJ_CategoryManager();
         rtl::Ref<withholdcore::IYKYJDeclareManager> declare;
         if (category) category->GetDeclareManager(declare);
-        rtl::Ref<withholdcore::IUlv_DeclareInfo> info;
-        if (declare) declare->GetCurDeclareInfo(info);
-        if (!info) {
+        if (!declare) {
             FLastError = DeclareInfoText;
             framework::DebugLogError(ErrorTag("InitDUDIBusinessInfo") + FLastError);
             return false;
@@ -573,7 +606,7 @@ bool TOptionWithDataBase::FollowRequestCompany(TJson& reply) {
         return false;
     }
     const std::string sdyf = RequestText(FRequest, "sdyf");
-    if (sdyf.empty() || !IsIncomeMonth(sdyf)) {
+    if (!IsWorkableMonth(sdyf)) {
         reply = FailedReply(IncomeMonthCode, IncomeMonthText);
         return false;
     }
@@ -691,28 +724,28 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
         }
         auto person = manager->NewNsrItem();
         person->CopyFrom(all->GetNsrItem(at).Get());
-        TPersonEdit edit{*manager, *person, element, false, {}};
+        TPersonEdit edit{*manager, *person, element, false, {}, {}};
 
         if (const std::string status = edit.Text("employStatus"); status == "1" || status == "2") {
             const int32_t value = status == "1" ? 0 : 1;
             if (person->GetNSRZT() != value) {
                 person->SetNSRZT(value);
-                edit.Changed = true;
+                edit.Mark("NSRZT");
             }
         }
-        edit.BoolFlag("hired", &payeecore::INsrItem::GetSFGY, &payeecore::INsrItem::SetSFGY);
+        edit.BoolFlag("hired", "SFGY", &payeecore::INsrItem::GetSFGY, &payeecore::INsrItem::SetSFGY);
         if (const std::string sex = edit.Text("sex"); sex == "1" || sex == "0") {
             const int32_t value = sex == "1" ? 1 : 2;
             if (person->GetXB() != value) {
                 person->SetXB(value);
-                edit.Changed = true;
+                edit.Mark("XB");
             }
         }
-        edit.BoolFlag("disabilityFlag", &payeecore::INsrItem::GetSFCJ, &payeecore::INsrItem::SetSFCJ);
-        edit.BoolFlag("martyrFlag", &payeecore::INsrItem::GetSFLS, &payeecore::INsrItem::SetSFLS);
-        edit.BoolFlag("aloneFlag", &payeecore::INsrItem::GetSFGL, &payeecore::INsrItem::SetSFGL);
-        edit.BoolFlag("shareholder", &payeecore::INsrItem::GetSFGD, &payeecore::INsrItem::SetSFGD);
-        edit.BoolFlag("overseas", &payeecore::INsrItem::GetSFJWRY, &payeecore::INsrItem::SetSFJWRY);
+        edit.BoolFlag("disabilityFlag", "SFCJ", &payeecore::INsrItem::GetSFCJ, &payeecore::INsrItem::SetSFCJ);
+        edit.BoolFlag("martyrFlag", "SFLS", &payeecore::INsrItem::GetSFLS, &payeecore::INsrItem::SetSFLS);
+        edit.BoolFlag("aloneFlag", "SFGL", &payeecore::INsrItem::GetSFGL, &payeecore::INsrItem::SetSFGL);
+        edit.BoolFlag("shareholder", "SFGD", &payeecore::INsrItem::GetSFGD, &payeecore::INsrItem::SetSFGD);
+        edit.BoolFlag("overseas", "SFJWRY", &payeecore::INsrItem::GetSFJWRY, &payeecore::INsrItem::SetSFJWRY);
         edit.CodeRule("addressCode", "LXDZ");
         edit.CodeRule("householdAddressCode", "HJSZD");
         edit.Plain("nation", "GJ");
@@ -767,6 +800,10 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
                 errors.push_back(ErrorEntry(element, ReadErrorText(manager->GetErrorInfo().Get())));
                 continue;
             }
+        } else if (const std::string refusal = FirstRefusedProp(*person, edit.ChangedProps, params);
+                   !refusal.empty()) {
+            errors.push_back(ErrorEntry(element, refusal));
+            continue;
         }
         save->AddNsr(person);
     }
@@ -800,7 +837,9 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
         std::string params = InsertParams;
         const std::string zzlx = dict->GetCodeByNewCode(RequestText(element, "identificationType"));
         const std::string zzhm = RequestText(element, "identificationNo");
-        if (all->IndexOfZZLXZZHM(zzlx, zzhm) >= 0) continue;
+        // Known: stored, or taken earlier in this request.
+        if (all->IndexOfZZLXZZHM(zzlx, zzhm) >= 0 || items.IndexOfZZLXZZHM(zzlx, zzhm) >= 0)
+            continue;
         auto text = [&](const char* member) { return RequestText(element, member); };
 
         auto person = manager.NewNsrItem();
@@ -873,6 +912,12 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
             errors.push_back(ErrorEntry(element, ReadErrorText(manager.GetErrorInfo().Get())));
             continue;
         }
+        // The persons of one request are saved together: a work number is unique among them too.
+        if (payeecore::BatchHolderOfGH(items, *person)) {
+            errors.push_back(
+                ErrorEntry(element, rtl::Format(payeecore::GHExistsFormat, {person->GetGH()})));
+            continue;
+        }
         items.AddNsr(person);
     }
     return errors.empty();
@@ -924,6 +969,7 @@ bool TOptionWithDataBase::DoAddZXFJKCInfos(TJson& reply) {
     if (!CheckDeductionList(FRequest, problem)) {
         framework::DebugLogError(ErrorTag("DoAddZXFJKCInfos") + problem);
         reply = FailedReply(SystemParamCode, SystemParamText);
+        reply["reason"] = problem;
         return false;
     }
     std::string list;

@@ -59,7 +59,8 @@ bool StrictDate(std::string_view text, rtl::TDateTime& date);
 struct TDataBaseContext {
     // The gateway's folder, ending with "/".
     std::filesystem::path GatewayFolder;
-    // The departure date the update gives a person who leaves.
+    // Today: the departure date the update gives a person who leaves, and the year no income
+    // month may pass.
     std::function<rtl::TDateTime()> Now;
 
     static TDataBaseContext FromProcess();
@@ -94,6 +95,8 @@ private:
     bool UpgradeDUDIDataBase();
     bool DoEnterCompany(TJson& reply);
     bool HasExecDeviceType() const;
+    // An income month as the client lets a user choose it.
+    bool IsWorkableMonth(std::string_view sdyf) const;
     bool InitDUDIBusinessInfo(const std::string& month, const std::string& reset);
 
     bool DoQueryPersonInfos(TJson& reply);

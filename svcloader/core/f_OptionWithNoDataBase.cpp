@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -124,12 +125,25 @@ struct TLightState {
     }
 
     // The factory this gateway started goes with it: its services may be the gateway's own.
-    ~TLightState() { Stop(); }
+    ~TLightState() { StopAtEnd(); }
 
     void Stop() {
         if (!Started) return;
         Started = false;
         Call("UnServiceFactory");
+    }
+
+    // At the process's exit or the gateway's unload, once no request runs. A request that
+    // still runs on another thread keeps the factory and the service library: they stay
+    // started and mapped until the process has gone.
+    void StopAtEnd() {
+        if (RequestGate().CloseForEnd()) {
+            Stop();
+            return;
+        }
+        Started = false;
+        alignas(winapi::TLibrary) static unsigned char kept[sizeof(winapi::TLibrary)];
+        if (Library.Loaded()) new (kept) winapi::TLibrary(std::move(Library));
     }
 };
 
@@ -147,7 +161,7 @@ int EndHandlersOfThisStart = 0;
 
 void StopServiceLibraryAtEnd(void*) {
     try {
-        LightState().Stop();
+        LightState().StopAtEnd();
     } catch (...) {
     }
 }
@@ -456,7 +470,9 @@ bool TOptionWithNoDataBase::FinalDUDIEnvironment() {
 bool TOptionWithNoDataBase::Refuse(std::string& reply, const char* code, const char* message,
                                    const char* logLine) {
     if (logLine) framework::DebugWriteLog(logLine);
-    reply = FailureReply(code, message);
+    // What was wrong with the request goes back to the program that sent it.
+    const bool requestFault = logLine && std::string_view(code) == SystemParamCode;
+    reply = FailureReply(code, message, requestFault ? logLine : "");
     return false;
 }
 
@@ -584,10 +600,21 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
         const std::string url = RequestText(FRequest, "url");
         if (url.empty()) return Refuse(reply, SystemParamCode, SystemParamText, "url参数不存在");
         // Parts of paths and names are checked before anything uses them.
-        if (!IsPassThroughPath(url) || !IsLocationCode(RequestText(FRequest, "locationCode")) ||
-            !IsIncomeMonth(RequestText(FRequest, "sdyf")) ||
-            !IsDigitsOrEmpty(RequestText(FRequest, "djxh")))
-            return Refuse(reply, SystemParamCode, SystemParamText, "请求参数格式不正确");
+        if (!IsPassThroughPath(url))
+            return Refuse(reply, SystemParamCode, SystemParamText, "url参数格式不正确");
+        if (!IsLocationCode(RequestText(FRequest, "locationCode")))
+            return Refuse(reply, SystemParamCode, SystemParamText, "locationCode参数格式不正确");
+        if (!IsIncomeMonth(RequestText(FRequest, "sdyf")))
+            return Refuse(reply, SystemParamCode, SystemParamText, "sdyf参数格式不正确");
+        if (!IsDigitsOrEmpty(RequestText(FRequest, "djxh")))
+            return Refuse(reply, SystemParamCode, SystemParamText, "djxh参数格式不正确");
+
+        // A protected member is a text: an object or array there is malformed, not absent.
+        for (const char* name : {"header", "body", "token"})
+            if (const auto member = FRequest.find(name);
+                member != FRequest.end() && member->is_structured())
+                return Refuse(reply, SystemParamCode, SystemParamText,
+                              "header、body、token参数须为文本");
 
         if (!InitHttpClient()) return Refuse(reply, ComponentCode, ComponentText, nullptr);
 
@@ -598,6 +625,13 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
         if (!ProtectedText("header", header) || !ProtectedText("token", token) ||
             !ProtectedText("body", body))
             return Refuse(reply, SystemParamCode, SystemParamText, "请求参数解密失败");
+        if (header.empty())
+            return Refuse(reply, SystemParamCode, SystemParamText, "header参数不存在");
+        // The reply options are read before anything is sent: options that are no JSON object
+        // would otherwise turn an encrypted answer into a plain one.
+        const TJson options = rtl::ParseOutsideJson<TJson>(header);
+        if (!options.is_object())
+            return Refuse(reply, SystemParamCode, SystemParamText, "header参数不是有效的JSON");
         if (body.empty()) return Refuse(reply, SystemParamCode, SystemParamText, "body参数不存在");
         if (rtl::ParseOutsideJson<TJson>(body).is_discarded())
             return Refuse(reply, SystemParamCode, SystemParamText, "body参数不是有效的JSON");
@@ -628,8 +662,7 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
             return Refuse(reply, AnswerParseCode, AnswerParseText, nullptr);
         }
 
-        const TJson options = rtl::ParseOutsideJson<TJson>(header);
-        if (!options.is_object() || !RequestBool(options, "encryption")) {
+        if (!RequestBool(options, "encryption")) {
             reply = WriteReplyText(SuccessEnvelope(parsed));
             return true;
         }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "framework/f_Debug.h"
 #include "svcloader/include/ulvkhd_gateway.h"
@@ -33,12 +34,31 @@ TDataBaseOperation DataBaseOperation(int32_t khdId) {
     }
 }
 
-bool RefuseRequest(std::string& reply) {
-    reply = FailureReply(SystemParamCode, SystemParamText);
+constexpr const char* NotJsonObjectText = "请求报文不是有效的JSON对象，或超过8MB、嵌套超过32层。";
+constexpr const char* OtherKhdIdText = "khdId不是此操作处理的请求。";
+
+bool RefuseRequest(std::string& reply, const char* reason) {
+    reply = FailureReply(SystemParamCode, SystemParamText, reason);
     return false;
 }
 
 }  // namespace
+
+bool TRequestGate::CloseForEnd() {
+    int state = FState.load();
+    if (state == Open) {
+        state = FLock.try_lock_for(MaxEndWait) ? Closed : Abandoned;
+        FState.store(state);
+    }
+    return state == Closed;
+}
+
+TRequestGate& RequestGate() {
+    // Never destroyed: exit handlers of any order may still ask it.
+    alignas(TRequestGate) static unsigned char storage[sizeof(TRequestGate)];
+    static TRequestGate* gate = new (storage) TRequestGate;
+    return *gate;
+}
 
 char* NewReplyText(std::string_view text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -94,13 +114,14 @@ bool TUlv_KHD_Manager::WithDataBase(std::string_view request, std::string& reply
 bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TRequestStep step) {
     reply.clear();
     std::lock_guard lock(FLock);
+    std::lock_guard running(RequestGate());
     framework::TDebugScope trace(TraceName);
     const std::string errorTag = std::string("[") + TraceName + "]";
     try {
         if (!ParseRequest(request, FRequest)) {
             // The request's content may name persons: only that it was refused is logged.
-            framework::DebugLogError(errorTag + "请求报文不是有效的JSON对象。");
-            return RefuseRequest(reply);
+            framework::DebugLogError(errorTag + NotJsonObjectText);
+            return RefuseRequest(reply, NotJsonObjectText);
         }
         return (this->*step)(reply);
     } catch (const std::exception& e) {
@@ -112,7 +133,7 @@ bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TReques
 }
 
 bool TUlv_KHD_Manager::RunNoDataBase(std::string& reply) {
-    if (RequestKhdId(FRequest) != HttpPostId) return RefuseRequest(reply);
+    if (RequestKhdId(FRequest) != HttpPostId) return RefuseRequest(reply, OtherKhdIdText);
     auto option = FOptions.NewNoDataBaseOptions();
     return option->HttpPost(FRequest, reply);
 }
@@ -127,7 +148,7 @@ bool TUlv_KHD_Manager::RunWithDataBase(std::string& reply) {
         FOption = std::move(option);
     }
     const TDataBaseOperation operation = DataBaseOperation(RequestKhdId(FRequest));
-    if (!operation) return RefuseRequest(reply);
+    if (!operation) return RefuseRequest(reply, OtherKhdIdText);
     return ((*FOption).*operation)(FRequest, reply);
 }
 

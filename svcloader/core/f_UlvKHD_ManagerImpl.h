@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,31 @@ struct TManagerOptions {
     // (svcloader_database).
     static TManagerOptions Default();
 };
+
+// Requests and the end of the process: a running request holds the gate. The end (the exit
+// handlers, or the library's unload) closes it for good, waiting up to MaxEndWait for a
+// request that runs on another thread, so that no request runs while the services go. A
+// request that does not end in time leaves the services and their libraries in place: code
+// still running must stay mapped.
+class TRequestGate {
+public:
+    static constexpr std::chrono::seconds MaxEndWait{10};
+
+    // Held while a request runs; after the close, a request waits until the process has gone.
+    void lock() { FLock.lock(); }
+    void unlock() { FLock.unlock(); }
+    // True when no request runs now or later; false when one still ran after MaxEndWait.
+    // Later calls answer as the first did.
+    bool CloseForEnd();
+
+private:
+    enum TState : int { Open, Closed, Abandoned };
+    std::timed_mutex FLock;
+    std::atomic<int> FState{Open};
+};
+
+// The library's one gate; it outlives every static object of the library.
+TRequestGate& RequestGate();
 
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
 class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {

@@ -149,12 +149,13 @@ bool RequestBool(const TJson& request, std::string_view name) {
     return false;
 }
 
-TJson FailureEnvelope(std::string_view code, std::string_view message) {
+TJson FailureEnvelope(std::string_view code, std::string_view message, std::string_view reason) {
     TJson reply = TJson::object();
     reply["data"] = TJson::object();
     reply["success"] = false;
     reply["messageCode"] = std::string(code);
     reply["message"] = std::string(message);
+    if (!reason.empty()) reply["reason"] = std::string(reason);
     return reply;
 }
 
@@ -171,8 +172,9 @@ std::string WriteReplyText(const TJson& value) {
     return out;
 }
 
-std::string FailureReply(std::string_view code, std::string_view message) {
-    return WriteReplyText(FailureEnvelope(code, message));
+std::string FailureReply(std::string_view code, std::string_view message,
+                         std::string_view reason) {
+    return WriteReplyText(FailureEnvelope(code, message, reason));
 }
 
 }  // namespace svcloader

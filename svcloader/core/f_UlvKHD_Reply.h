@@ -71,8 +71,11 @@ std::string RequestText(const TJson& request, std::string_view name);
 // A member read as a Boolean: JSON true, a number other than 0, or a non-empty text.
 bool RequestBool(const TJson& request, std::string_view name);
 
-// The envelope {"success": false, "messageCode", "message", "data": {}}.
-TJson FailureEnvelope(std::string_view code, std::string_view message);
+// The envelope {"success": false, "messageCode", "message", "data": {}}; with a `reason`, also
+// "reason": what was wrong with the request, for the program that sent it (the message of
+// "10000001" speaks to a user).
+TJson FailureEnvelope(std::string_view code, std::string_view message,
+                      std::string_view reason = {});
 // The envelope {"success": true, "data": data}; without data when `data` is null.
 TJson SuccessEnvelope(TJson data = TJson::object());
 
@@ -82,6 +85,7 @@ TJson SuccessEnvelope(TJson data = TJson::object());
 // beyond the 16-bit range as its two surrogates). Bytes that are not UTF-8 become U+FFFD.
 std::string WriteReplyText(const TJson& value);
 // FailureEnvelope as text.
-std::string FailureReply(std::string_view code, std::string_view message);
+std::string FailureReply(std::string_view code, std::string_view message,
+                         std::string_view reason = {});
 
 }  // namespace svcloader

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -342,6 +343,99 @@ TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
 }
 
+TEST_F(FullEnvironmentTest, PersonsOfOneRequestAreCheckedAgainstEachOther) {
+    Started();
+    json first = Person(1, "孙一");
+    first["employeeNo"] = "E001";
+    json second = Person(2, "孙二");
+    second["employeeNo"] = "E001";
+    const std::string taken = "工号[E001]已经存在。";
+
+    // The same work number twice in one list: the second is refused, by the check and the add.
+    for (int khdId : {4, 3}) {
+        SCOPED_TRACE(khdId);
+        const json back = Send({{"khdId", khdId}, {"employeeList", json::array({first, second})}});
+        ASSERT_EQ(back.value("data", json::object()).value("employeeList", json()).size(), 1u)
+            << back;
+        EXPECT_EQ(back["data"]["employeeList"][0]["identificationNo"], IdOf(2));
+        EXPECT_EQ(back["data"]["employeeList"][0]["error"], taken);
+        EXPECT_EQ(back["success"], khdId == 4) << back;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 0);
+
+    // As in two requests.
+    ASSERT_EQ(AddPersons({first})["success"], true);
+    const json again = AddPersons({second});
+    ASSERT_EQ(again["data"]["employeeList"].size(), 1u) << again;
+    EXPECT_EQ(again["data"]["employeeList"][0]["error"], taken);
+
+    // One person twice in one list is one person.
+    json twice = Person(3, "孙三");
+    twice["employeeNo"] = "E003";
+    const json added = AddPersons({twice, twice});
+    EXPECT_EQ(added, json({{"success", true}}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+}
+
+TEST_F(FullEnvironmentTest, AnIncomeMonthIsOneTheClientOffersAndAQueryWritesNothing) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string nextYear = std::to_string(local.tm_year + 1900 + 1) + "01";
+    AddServiceLibrary();
+    for (const std::string& month : {"000012", "190001", "201812", "999912", "202600", "202613",
+                                     nextYear.c_str()}) {
+        SCOPED_TRACE(month);
+        const json back = Send({{"khdId", 1}, {"sdyf", month}});
+        EXPECT_EQ(back["messageCode"], "10000003") << back;
+    }
+    // The entry, a month's switch and back: nothing written, no declaration of a month made.
+    const json entered = Send({{"khdId", 1}, {"sdyf", "201901"}});
+    ASSERT_EQ(entered["success"], true) << entered;
+    for (const std::string& month : {"000012", "999912", nextYear.c_str()})
+        EXPECT_EQ(Send({{"khdId", 1}, {"sdyf", month}})["messageCode"], "10000003") << month;
+    auto db = dbgate::MakeDBService()->OpenSQLite("Watch", Install->DatabaseFile().string());
+    ASSERT_TRUE(db);
+    auto version = [&] {
+        auto query = db->NewQuery();
+        EXPECT_TRUE(query->OpenSQL("PRAGMA data_version"));
+        return query->Eof() ? -1 : query->GetRecord()->Field(0)->AsInteger();
+    };
+    const int before = version();
+    for (const char* month : {"202611", "202612", "202611"}) {
+        const json back = Send({{"khdId", 1}, {"sdyf", month}});
+        EXPECT_EQ(back["success"], true) << back;
+    }
+    EXPECT_EQ(version(), before);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_YKYJ_SBZB"), 0);
+}
+
+TEST_F(FullEnvironmentTest, ASaveLoadsNoOtherPersonAgain) {
+    Started();
+    ASSERT_EQ(AddPersons({Person(1, "郑一"), Person(2, "郑二")})["success"], true);
+    // Changed behind the gateway's back: a reload of every person would show it.
+    Exec("UPDATE NSRJCXXZB SET XM = '别处改名' WHERE ZZHM = '" + IdOf(1) + "'");
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB WHERE XM = '别处改名'"), 1);
+
+    ASSERT_EQ(AddPersons({Person(3, "郑三")})["success"], true);
+    json changed = Person(2, "郑二");
+    changed["mobile"] = "13912345678";
+    ASSERT_EQ(Send({{"khdId", 2}, {"employeeList", json::array({changed})}})["success"], true);
+
+    // What the saves changed is seen; the person they did not touch is as loaded.
+    EXPECT_EQ(Queried(3)["name"], "郑三");
+    EXPECT_EQ(Queried(2)["mobile"], "13912345678");
+    EXPECT_EQ(Queried(1)["name"], "郑一");
+    EXPECT_EQ(Query()["data"]["employeeList"].size(), 3u);
+    // A later person with the first one's work number is still refused: the lists hold it.
+    json numbered = Person(1, "郑一");
+    numbered["employeeNo"] = "Z1";
+    ASSERT_EQ(Send({{"khdId", 2}, {"employeeList", json::array({numbered})}})["success"], true);
+    json clash = Person(4, "郑四");
+    clash["employeeNo"] = "Z1";
+    EXPECT_EQ(AddPersons({clash})["data"]["employeeList"][0]["error"], "工号[Z1]已经存在。");
+}
+
 TEST_F(FullEnvironmentTest, TheFiveDomesticDocumentKindsAreNoForeignPersons) {
     Started();
     struct Case {
@@ -504,6 +598,17 @@ TEST_F(FullEnvironmentTest, TheUpdateChangesOnlyWhatDiffersAndSavesInOneTransact
     EXPECT_EQ(update(renamed, {{"skipVerify", true}})["success"], true);
     EXPECT_EQ(Queried(2)["name"], "王二");
     EXPECT_EQ(Queried(2)["mobile"], "13900000000");
+    // Without the checks the values stored still obey their rules.
+    for (const char* mobile : {"139", "1390000000012345"}) {
+        SCOPED_TRACE(mobile);
+        json shortNumber = key(2);
+        shortNumber["mobile"] = mobile;
+        const json refused = update(shortNumber, {{"skipVerify", true}});
+        ASSERT_EQ(refused.value("data", json::object()).value("employeeList", json()).size(), 1u)
+            << refused;
+        EXPECT_EQ(refused["data"]["employeeList"][0]["error"], "请填写人员正确的11位手机号码！");
+        EXPECT_EQ(Queried(2)["mobile"], "13900000000");
+    }
 
     // An unknown person refuses the whole request.
     json known = key(3);
@@ -551,6 +656,7 @@ TEST_F(FullEnvironmentTest, BadListsAnswerTheParameterCodeAndLoseNothing) {
         const json back = Send(request, &ok);
         EXPECT_FALSE(ok);
         EXPECT_EQ(back["messageCode"], "10000001") << request.dump().substr(0, 80);
+        EXPECT_FALSE(back.value("reason", "").empty()) << request.dump().substr(0, 80);
     }
     EXPECT_EQ(Query()["data"]["employeeList"].size(), 1u);
 }

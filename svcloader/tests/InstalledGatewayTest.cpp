@@ -157,13 +157,16 @@ protected:
         };
     }
 
-    // Runs `program` with `args` from the other folder; the replies and what it listed.
-    TRun Run(const fs::path& program, std::vector<std::string> args) {
+    // Runs `program` with `args` from the other folder, with `lines` as its requests (those of
+    // Requests() when empty); the replies and what it listed.
+    TRun Run(const fs::path& program, std::vector<std::string> args,
+             std::vector<std::string> lines = {}) {
         const fs::path requests = Temp / "requests.txt";
         const fs::path replies = Temp / "replies.txt";
+        if (lines.empty()) lines = Requests();
         {
             std::ofstream out(requests, std::ios::binary);
-            for (const std::string& line : Requests()) out << line << "\n";
+            for (const std::string& line : lines) out << line << "\n";
         }
         fs::remove(replies);
         for (std::string& arg : args) {
@@ -280,6 +283,25 @@ TEST_F(InstalledGatewayTest, ACProgramThatUnloadsTheGatewayEndsCleanly) {
     const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
                          {Library().string(), "@requests", "@replies", "unload"});
     Check(run, "C, unload", true);
+}
+
+TEST_F(InstalledGatewayTest, AProgramMayEndWhileAnotherThreadIsInsideARequest) {
+    LayOut("c-exit");
+    const json company = {{"nsrsbh", host::DefaultCompanyCode}, {"sdyf", "202612"}};
+    json query = {{"khdId", 1}};
+    query.update(company);
+    // A check of many persons keeps the other thread inside the services while the program ends.
+    json check = {{"khdId", 4}, {"employeeList", json::array()}};
+    check.update(company);
+    for (int n = 1; n <= 300; ++n) check["employeeList"].push_back(Person(n, "张三"));
+    for (int run = 0; run < 6; ++run) {
+        const TRun ended = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                               {Library().string(), "@requests", "@replies", "exit-during"},
+                               {"D " + query.dump(), "D " + check.dump()});
+        EXPECT_EQ(ended.Status, 0) << "run " << run;
+        ASSERT_EQ(ended.Replies.size(), 1u) << "run " << run;
+        EXPECT_TRUE(ended.Replies[0].Ok) << ended.Replies[0].Value;
+    }
 }
 
 TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloading) {

@@ -86,6 +86,8 @@ protected:
         EXPECT_EQ(back["messageCode"], SystemParamCode);
         EXPECT_EQ(back["message"], SystemParamText);
         EXPECT_EQ(back["data"], TJson::object());
+        // Why, for the program: the message asks a user to restart.
+        EXPECT_FALSE(back.value("reason", "").empty());
     }
 
     std::shared_ptr<TCallLog> Log = std::make_shared<TCallLog>();

@@ -439,7 +439,6 @@ TEST_F(PassThroughTest, TheHeaderChoosesHowTheAnswerTravels) {
         bool Encrypted, Zipped;
     } cases[] = {
         {"no encryption", R"({"encryption":false,"encoding":true})", false, false},
-        {"options not JSON", "encryption", false, false},
         {"encrypted", R"({"encryption":true})", true, false},
         {"encrypted as text 1", R"({"encryption":"1"})", true, false},
         {"encrypted and zipped", R"({"encryption":true,"encoding":true})", true, true},
@@ -484,6 +483,16 @@ TEST_F(PassThroughTest, RefusedRequestsSendNothing) {
         {"header under another key", "header", Protect(R"({"encryption":false})", "another"),
          "10000001"},
         {"header not UTF-8", "header", Protect("\xc3\x28"), "10000001"},
+        {"header empty", "header", "", "10000001"},
+        // Options that are no JSON object would send the answer in clear.
+        {"header not JSON", "header", Protect("encryption"), "10000001"},
+        {"header a JSON array", "header", Protect(R"([{"encryption":true}])"), "10000001"},
+        // A protected member given as JSON is malformed, not absent.
+        {"header an object", "header", TJson{{"encryption", true}}, "10000001"},
+        {"header an array", "header", TJson::array({"x"}), "10000001"},
+        {"token an object", "token", TJson{{"token", "t"}}, "10000001"},
+        {"token an array", "token", TJson::array(), "10000001"},
+        {"body an object", "body", TJson{{"sbxx", TJson::object()}}, "10000001"},
         {"token does not decrypt", "token", "!not Base64!", "10000001"},
         {"token not UTF-8", "token", Protect("\xff"), "10000001"},
         {"url with escaped dots", "url", "/api/%2e%2e/%2e%2e/etc/passwd", "10000001"},
@@ -510,6 +519,8 @@ TEST_F(PassThroughTest, RefusedRequestsSendNothing) {
         EXPECT_EQ(reply["messageCode"], c.Code) << c.Name;
         EXPECT_EQ(reply["message"], SystemParamText) << c.Name;
         EXPECT_EQ(reply["data"], TJson::object()) << c.Name;
+        // The program learns what was wrong, not only that it should restart.
+        EXPECT_FALSE(reply.value("reason", "").empty()) << c.Name;
     }
     EXPECT_EQ(Echo.Count(), 0);
     EXPECT_EQ(Server.RequestCount(), 0u);

@@ -54,6 +54,9 @@ TEST(ReplyTextTest, TheFailureEnvelopeCarriesAnEmptyDataObject) {
     EXPECT_EQ(back["messageCode"], "10000001");
     EXPECT_EQ(back["message"], "当前系统参数异常，请重启软件再试或联系软件服务商协助解决。");
     EXPECT_EQ(back["data"], TJson::object());
+    EXPECT_FALSE(back.contains("reason"));
+    EXPECT_EQ(TJson::parse(FailureReply(SystemParamCode, SystemParamText, "url参数不存在"))["reason"],
+              "url参数不存在");
     EXPECT_EQ(text.find_first_of("\n "), std::string::npos);
     for (unsigned char c : text) EXPECT_LT(c, 0x80);
 

@@ -8,10 +8,13 @@
  * operation's result). Then MODE: "keep" leaves at once, holding the manager; "release" gives
  * back the manager and withdraws the record (UnServiceFactory); "unload" also unloads the
  * library. Last, the files of every library in the process are listed ("loaded <path>"), and the
- * program ends through exit(), with the libraries' static objects. */
+ * program ends through exit(), with the libraries' static objects.
+ * MODE "exit-during" sends the last request over and over from a thread of its own and calls
+ * exit() on the main thread as soon as that thread is inside its first call. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +27,34 @@ static int ListLoaded(struct dl_phdr_info* info, size_t size, void* data) {
     if (info->dlpi_name != NULL && info->dlpi_name[0] != '\0')
         fprintf((FILE*)data, "loaded %s\n", info->dlpi_name);
     return 0;
+}
+
+/* The request the other thread repeats, and whether it is inside its first call. */
+typedef struct TRepeated {
+    IUlv_KHD_Manager* Manager;
+    TUlvKHD_FreeText FreeText;
+    const char* Line;
+    pthread_mutex_t Lock;
+    pthread_cond_t Inside;
+    bool Started;
+} TRepeated;
+
+static void* RepeatRequest(void* data) {
+    TRepeated* repeated = (TRepeated*)data;
+    for (;;) {
+        pthread_mutex_lock(&repeated->Lock);
+        repeated->Started = true;
+        pthread_cond_signal(&repeated->Inside);
+        pthread_mutex_unlock(&repeated->Lock);
+        char* reply = NULL;
+        const char* line = repeated->Line;
+        if (line[0] == 'N')
+            repeated->Manager->lpVtbl->DUDIEventNoDataBase(repeated->Manager, line + 2, &reply);
+        else
+            repeated->Manager->lpVtbl->DUDIEventWithDataBase(repeated->Manager, line + 2, &reply);
+        repeated->FreeText(reply);
+    }
+    return NULL;
 }
 
 int main(int argc, char** argv) {
@@ -65,6 +96,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "the request or reply file does not open\n");
         return 7;
     }
+    const bool exitDuring = strcmp(mode, "exit-during") == 0;
     char* line = NULL;
     size_t capacity = 0;
     ssize_t length;
@@ -72,6 +104,25 @@ int main(int argc, char** argv) {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             line[--length] = '\0';
         if (length < 3) continue;
+        if (exitDuring && fgetc(requests) == EOF) {
+            /* The last request: another thread is inside it when the program ends. */
+            fflush(replies);
+            static TRepeated repeated = {.Lock = PTHREAD_MUTEX_INITIALIZER,
+                                         .Inside = PTHREAD_COND_INITIALIZER};
+            repeated.Manager = manager;
+            repeated.FreeText = freeText;
+            repeated.Line = line;
+            pthread_t thread;
+            if (pthread_create(&thread, NULL, &RepeatRequest, &repeated) != 0) {
+                fprintf(stderr, "no thread\n");
+                return 8;
+            }
+            pthread_mutex_lock(&repeated.Lock);
+            while (!repeated.Started) pthread_cond_wait(&repeated.Inside, &repeated.Lock);
+            pthread_mutex_unlock(&repeated.Lock);
+            exit(0);
+        }
+        if (exitDuring) fseek(requests, -1, SEEK_CUR);
         char* reply = NULL;
         bool ok = line[0] == 'N'
                       ? manager->lpVtbl->DUDIEventNoDataBase(manager, line + 2, &reply)
