@@ -20,7 +20,12 @@ struct TYearStandard {
     rtl::Currency DegreeMonthly;      // degree education
     rtl::Currency QualificationOnce;  // a vocational qualification, once in its year
     rtl::Currency LoanMonthly;        // housing-loan interest, at a share of 100
+    rtl::Currency IllnessOwnPart;     // what a patient bears in a year before any deduction
+    rtl::Currency IllnessMax;         // a patient's deduction in a year at most
 };
+
+// A degree course deducts for at most this many months from its start.
+inline constexpr int32_t DegreeMonthsMax = 48;
 
 // A housing loan deducts for at most this many months of repayment, whatever its term.
 inline constexpr int32_t LoanMonthsMax = 240;
@@ -34,8 +39,10 @@ namespace standards_detail {
 constexpr rtl::Currency Yuan(int64_t units) { return rtl::Currency::FromInt(units); }
 // The children's and elderly-support standards rose from 2023.
 inline constexpr std::array<TYearStandard, 2> Table = {{
-    {2019, Yuan(1000), Yuan(2000), Yuan(1000), Yuan(400), Yuan(3600), Yuan(1000)},
-    {2023, Yuan(2000), Yuan(3000), Yuan(1500), Yuan(400), Yuan(3600), Yuan(1000)},
+    {2019, Yuan(1000), Yuan(2000), Yuan(1000), Yuan(400), Yuan(3600), Yuan(1000), Yuan(15000),
+     Yuan(80000)},
+    {2023, Yuan(2000), Yuan(3000), Yuan(1500), Yuan(400), Yuan(3600), Yuan(1000), Yuan(15000),
+     Yuan(80000)},
 }};
 }  // namespace standards_detail
 

@@ -9,6 +9,7 @@
 #include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/core/f_ZXFJKCListIntake.h"
 #include "deductcore/core/f_ZXFJKCManagers.h"
+#include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
@@ -143,9 +144,10 @@ void TUlv_ZXFJKC_CategoryManager::TakeDownloaded(const TKindDef& def, int32_t kj
     if (stored.empty() || fromTaxpayer) TakeRecordSubs(*record, exchanged.Subs);
     // Rows the taxpayer collected are only browsed here.
     record->SetSFZDLL(fromTaxpayer ? 1 : 0);
-    // Identity numbers are checked as the editors check them before anything is stored.
-    if (const std::string error = IdNumbersError(def.Kind, *record); !error.empty())
-        throw TDownloadRefusal(error);
+    // The record passes the editors' checks before anything is stored.
+    auto error = framework::CreateErrorInfo();
+    if (VerifyRecord(def.Kind, *record, {}, *error) == -1)
+        throw TDownloadRefusal(error->GetErrorMsg());
     StoreRecord(def, *record);
 }
 

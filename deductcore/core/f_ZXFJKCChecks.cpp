@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "codedict/api/f_CodeDictIntf.h"
+#include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStandards.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "framework/f_Accessors.h"
+#include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
@@ -20,11 +23,67 @@ using TRowRule = TRule<IUlv_ZXFJKC_SBMXB>;
 bool Chosen(std::string_view code) { return !code.empty() && code != ChooseText; }
 bool Set(rtl::TDateTime date) { return date > 1; }
 
-// A resident identity card's number must carry a valid check character.
+constexpr const char* ResidentCard = "201";
+
+// A document kind of the certificate dictionary; without the dictionary only the resident card.
+bool DocumentKind(std::string_view code) {
+    if (code == ResidentCard) return true;
+    if (!Chosen(code)) return false;
+    auto dicts = framework::GetCodeDictService();
+    auto dict = dicts ? dicts->GetZZLXCodeDict() : nullptr;
+    return dict && !dict->GetNameByCode(code).empty();
+}
+
+// A number of a known document kind; a resident identity card's with a valid check character.
 bool NumberValid(std::string_view zzlx, std::string_view zzhm) {
-    if (zzlx != "201") return true;
+    if (!DocumentKind(zzlx)) return false;
+    if (zzlx != ResidentCard) return true;
     std::string message;
     return framework::GetBaseFuncs()->CheckSFZ(zzhm, message) == 0;
+}
+
+// Addresses run longer than names, numbers and codes.
+size_t TextCharsMax(std::string_view field) {
+    return field == "FWZLDZ_XXDZ" || field == "FWXXDZ" ? 200 : 100;
+}
+
+// Whether the UTF-8 text holds a control character (C0, DEL or C1).
+bool HasControl(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+// The text fields (no key) of a row, as named in its field table.
+template <class Row>
+std::string TextFieldsError(Row& row, const std::vector<framework::TFieldColumn<Row>>& columns) {
+    for (const auto& c : columns) {
+        if (c.Key || row.PropKindByName(c.Name) != framework::pkString) continue;
+        if (std::string message = TextError(c.Name, row.GetPropTextByName(c.Name));
+            !message.empty())
+            return message;
+    }
+    return {};
+}
+
+// One rule per text field of the given tables (each name once), judged where the object has it.
+template <class Intf, class Rule, class Columns>
+void AddTextRules(std::vector<Rule>& rules, const Columns& columns) {
+    for (const auto& c : columns) {
+        if (c.Key) continue;
+        bool seen = false;
+        for (const Rule& r : rules) seen = seen || std::string_view(r.Field) == c.Name;
+        if (seen) continue;
+        const char* name = c.Name;
+        rules.push_back({name, [name](Intf& object) -> std::string {
+                             if (object.PropKindByName(name) != framework::pkString) return {};
+                             return TextError(name, object.GetPropTextByName(name));
+                         }});
+    }
 }
 
 // A rule of a kind's row interface, passed by rows of other kinds.
@@ -48,7 +107,19 @@ std::vector<TRowRule> MakeRowRules() {
     using ZJ = IUlv_ZXFJKC_ZFZJZCMXB;
     using SY = IUlv_ZXFJKC_SYLRMXB;
     using DB = IUlv_ZXFJKC_DBYLMXB;
-    return {
+    // Every text first: what no check below can read sensibly is refused whole.
+    std::vector<TRowRule> rules;
+    for (TKind kind : AllKinds)
+        for (const TRowTable& table : KindDef(kind).RowTables)
+            AddTextRules<IUlv_ZXFJKC_SBMXB>(rules, table.Columns);
+    rules.push_back(On<DK>("DKFS", [](DK& r) {
+        for (const auto& item : {r.GetGJJDKItem(), r.GetSYDKItem()})
+            if (std::string message = item ? TextFieldsError(*item, DKFSColumns()) : "";
+                !message.empty())
+                return message;
+        return std::string();
+    }));
+    std::vector<TRowRule> checks = {
         {"KCYXQQ",
          [](IUlv_ZXFJKC_SBMXB& r) {
              return If(Set(r.GetKCYXQQ()) && Set(r.GetKCYXQZ()) && r.GetKCYXQQ() > r.GetKCYXQZ(),
@@ -57,8 +128,9 @@ std::vector<TRowRule> MakeRowRules() {
         {"KCYXQZ",
          [](IUlv_ZXFJKC_SBMXB& r) {
              const int32_t year = YearOfRow(r);
+             // A validity may begin before its year (a child's study) but ends within it.
              return If(year > 0 && ((Set(r.GetKCYXQQ()) && rtl::YearOf(r.GetKCYXQQ()) > year) ||
-                                    (Set(r.GetKCYXQZ()) && rtl::YearOf(r.GetKCYXQZ()) < year)),
+                                    (Set(r.GetKCYXQZ()) && rtl::YearOf(r.GetKCYXQZ()) != year)),
                        "扣除有效期必须在扣除年度内。");
          }},
         // Degree education.
@@ -88,7 +160,7 @@ std::vector<TRowRule> MakeRowRules() {
         // Children.
         On<ZN>("ZNXM", [](ZN& r) { return If(r.GetZNXM().empty(), "子女姓名不能为空。"); }),
         On<ZN>("ZNZZLX",
-               [](ZN& r) { return If(!Chosen(r.GetZNZZLX()), "请选择子女身份证件类型。"); }),
+               [](ZN& r) { return If(!DocumentKind(r.GetZNZZLX()), "请选择子女身份证件类型。"); }),
         On<ZN>("ZNZZHM",
                [](ZN& r) {
                    if (r.GetZNZZHM().empty()) return std::string("子女身份证件号码不能为空。");
@@ -136,7 +208,7 @@ std::vector<TRowRule> MakeRowRules() {
         On<ZJ>("CZFMC", [](ZJ& r) { return If(r.GetCZFMC().empty(), "出租方名称不能为空。"); }),
         On<ZJ>("CZFZZLX",
                [](ZJ& r) {
-                   return If(r.GetCZFLX() == "0" && !Chosen(r.GetCZFZZLX()),
+                   return If(r.GetCZFLX() == "0" && !DocumentKind(r.GetCZFZZLX()),
                              "请选择出租方身份证件类型。");
                }),
         On<ZJ>("ZLRQQ", [](ZJ& r) { return If(!Set(r.GetZLRQQ()), "租赁日期起不能为空。"); }),
@@ -148,8 +220,9 @@ std::vector<TRowRule> MakeRowRules() {
                }),
         // Supported persons.
         On<SY>("XM", [](SY& r) { return If(r.GetXM().empty(), "被赡养人姓名不能为空。"); }),
-        On<SY>("ZZLX",
-               [](SY& r) { return If(!Chosen(r.GetZZLX()), "请选择被赡养人身份证件类型。"); }),
+        On<SY>(
+            "ZZLX",
+            [](SY& r) { return If(!DocumentKind(r.GetZZLX()), "请选择被赡养人身份证件类型。"); }),
         On<SY>("ZZHM",
                [](SY& r) {
                    if (r.GetZZHM().empty()) return std::string("被赡养人身份证件号码不能为空。");
@@ -163,7 +236,8 @@ std::vector<TRowRule> MakeRowRules() {
         // Patients.
         On<DB>("GX", [](DB& r) { return If(!Chosen(r.GetGX()), "请选择与纳税人关系。"); }),
         On<DB>("XM", [](DB& r) { return If(r.GetXM().empty(), "患者姓名不能为空。"); }),
-        On<DB>("ZZLX", [](DB& r) { return If(!Chosen(r.GetZZLX()), "请选择患者身份证件类型。"); }),
+        On<DB>("ZZLX",
+               [](DB& r) { return If(!DocumentKind(r.GetZZLX()), "请选择患者身份证件类型。"); }),
         On<DB>("ZZHM",
                [](DB& r) {
                    if (r.GetZZHM().empty()) return std::string("患者身份证件号码不能为空。");
@@ -177,6 +251,9 @@ std::vector<TRowRule> MakeRowRules() {
                              "个人负担金额不能大于医疗支出总金额。");
                }),
     };
+    rules.insert(rules.end(), std::make_move_iterator(checks.begin()),
+                 std::make_move_iterator(checks.end()));
+    return rules;
 }
 
 int32_t LiveRows(IUlv_ZXFJKC_SBZB& record, bool (*which)(IUlv_ZXFJKC_SBMXB&)) {
@@ -192,7 +269,15 @@ int32_t LiveRows(IUlv_ZXFJKC_SBZB& record, bool (*which)(IUlv_ZXFJKC_SBMXB&)) {
 bool AnyRow(IUlv_ZXFJKC_SBMXB&) { return true; }
 
 std::vector<TRecordRule> CommonRecordRules() {
-    return {
+    // The texts of every kind's record. The authority's feedback is its own text, shown as sent.
+    std::vector<TRecordRule> rules;
+    for (TKind kind : AllKinds) {
+        std::vector<TMainColumn> columns;
+        for (const TMainColumn& c : KindDef(kind).MainColumns)
+            if (std::string_view(c.Name) != "FKXX") columns.push_back(c);
+        AddTextRules<IUlv_ZXFJKC_SBZB>(rules, columns);
+    }
+    std::vector<TRecordRule> checks = {
         {"SBMXB",
          [](IUlv_ZXFJKC_SBZB& r) {
              return If(LiveRows(r, AnyRow) == 0, "请至少填写一条明细信息。");
@@ -203,7 +288,8 @@ std::vector<TRecordRule> CommonRecordRules() {
          }},
         {"POZZLX",
          [](IUlv_ZXFJKC_SBZB& r) {
-             return If(r.GetSFYPO() == 1 && !Chosen(r.GetPOZZLX()), "请选择配偶身份证件类型。");
+             return If(r.GetSFYPO() == 1 && !DocumentKind(r.GetPOZZLX()),
+                       "请选择配偶身份证件类型。");
          }},
         {"POZZHM",
          [](IUlv_ZXFJKC_SBZB& r) {
@@ -214,6 +300,9 @@ std::vector<TRecordRule> CommonRecordRules() {
              return If(r.GetPOZZHM() == r.GetZZHM(), "配偶身份证件号码不能与本人相同。");
          }},
     };
+    rules.insert(rules.end(), std::make_move_iterator(checks.begin()),
+                 std::make_move_iterator(checks.end()));
+    return rules;
 }
 
 std::vector<TRecordRule> MakeRecordRules(TKind kind) {
@@ -311,38 +400,25 @@ const std::vector<TRecordRule>& RecordRules(TKind kind) {
     return rules[static_cast<size_t>(kind)];
 }
 
-std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row) {
-    if (row.GetXM().empty()) return "共同赡养人姓名不能为空。";
-    if (!Chosen(row.GetZZLX())) return "请选择共同赡养人身份证件类型。";
-    if (row.GetZZHM().empty()) return "共同赡养人身份证件号码不能为空。";
-    if (!NumberValid(row.GetZZLX(), row.GetZZHM())) return "共同赡养人身份证件号码不正确。";
-    if (!Chosen(row.GetGJDQ())) return "请选择共同赡养人国籍(地区)。";
+std::string TextError(std::string_view field, std::string_view text) {
+    if (!rtl::IsValidUtf8(text) || HasControl(text))
+        return rtl::Format("【%s】含有不能显示的字符。", {std::string(FieldLabel(field))});
+    size_t chars = 0;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (chars > TextCharsMax(field))
+        return rtl::Format("【%s】不能超过%d个字符。",
+                           {std::string(FieldLabel(field)), int64_t(TextCharsMax(field))});
     return {};
 }
 
-std::string IdNumbersError(TKind kind, IUlv_ZXFJKC_SBZB& record) {
-    for (const auto& rule : RecordRules(kind)) {
-        if (std::string_view(rule.Field) != "POZZHM") continue;
-        if (std::string message = rule.Check(record); !message.empty()) return message;
-    }
-    auto rows = record.GetSBMXBs();
-    for (int32_t i = 0; rows && i < rows->GetCount(); ++i) {
-        auto row = rows->GetSBMXB(i);
-        if (!row || row->GetBGLX() == BGLXDeleted) continue;
-        for (const auto& rule : RowRules()) {
-            const std::string_view field = rule.Field;
-            if (field != "ZNZZHM" && field != "ZZHM") continue;
-            if (std::string message = rule.Check(*row); !message.empty())
-                return rtl::Format("【明细行%d】", {i + 1}) + message;
-        }
-    }
-    auto elderly = rtl::Query<IUlv_ZXFJKC_SYLRZB>(&record);
-    auto others = elderly ? elderly->GetGTSYRs() : nullptr;
-    for (int32_t i = 0; others && i < others->GetCount(); ++i) {
-        auto other = others->GetGTSYR(i);
-        if (other && !NumberValid(other->GetZZLX(), other->GetZZHM()))
-            return rtl::Format("【共同赡养人%d】", {i + 1}) + "共同赡养人身份证件号码不正确。";
-    }
+std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row) {
+    if (std::string message = TextFieldsError(row, GTSYRColumns()); !message.empty())
+        return message;
+    if (row.GetXM().empty()) return "共同赡养人姓名不能为空。";
+    if (!DocumentKind(row.GetZZLX())) return "请选择共同赡养人身份证件类型。";
+    if (row.GetZZHM().empty()) return "共同赡养人身份证件号码不能为空。";
+    if (!NumberValid(row.GetZZLX(), row.GetZZHM())) return "共同赡养人身份证件号码不正确。";
+    if (!Chosen(row.GetGJDQ())) return "请选择共同赡养人国籍(地区)。";
     return {};
 }
 

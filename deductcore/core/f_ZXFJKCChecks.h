@@ -38,10 +38,10 @@ const std::vector<TRecordRule>& RecordRules(TKind kind);
 // nationality), empty when the row passes.
 std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row);
 
-// The identity numbers of a record, its rows and its co-supporters checked as the editors check
-// them (present, a resident identity card's check character): the first failure's text, a row's
-// named "【明细行%d】", empty when all pass.
-std::string IdNumbersError(TKind kind, IUlv_ZXFJKC_SBZB& record);
+// A text field's value as every record takes it: UTF-8 without control characters, within the
+// field's length in characters. The failure names the field, never echoes the value; empty when
+// it passes. The record and row rules run it over every text field.
+std::string TextError(std::string_view field, std::string_view text);
 
 // Whether the person's housing-rent and housing-loan validity overlap the record's: the other
 // kind's stored record of the year is read. Throws rtl::Exception when the read fails.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "deductcore/core/f_ZXFJKCChecks.h"
 #include "deductcore/core/f_ZXFJKCRecords.h"
 
 #include "framework/f_GlobalVarsGetters.h"
@@ -97,6 +98,10 @@ template <class Row>
 void SetFields(Row& row, const std::vector<std::pair<std::string, std::string>>& fields) {
     for (const auto& [name, text] : fields) {
         if (Local(name) || row.PropKindByName(name) == framework::pkUnknown) continue;
+        // Judged before the setter trims its ends.
+        if (row.PropKindByName(name) == framework::pkString)
+            if (std::string message = TextError(name, text); !message.empty())
+                throw TDownloadRefusal(message);
         try {
             row.SetPropTextByName(name, text);
         } catch (const std::exception&) {
@@ -155,13 +160,16 @@ std::string_view FieldLabel(std::string_view name) {
 }
 
 std::string ShownValue(std::string_view text, size_t chars) {
+    std::string shown;
     size_t seen = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         // A character starts at every byte that is no UTF-8 continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen++ == chars) return std::string(text.substr(0, i)) + "…";
+        if ((c & 0xC0) != 0x80 && seen++ == chars) return shown + "…";
+        // A control character (C0, DEL) is shown as "?"; nothing outside reaches a message raw.
+        shown += c < 0x20 || c == 0x7F ? '?' : text[i];
     }
-    return std::string(text);
+    return shown;
 }
 
 bool AnswerWithinBounds(std::string_view text, const TAnswerBounds& bounds) {

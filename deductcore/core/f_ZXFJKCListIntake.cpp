@@ -11,6 +11,7 @@
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/TransactionScope.h"
+#include "deductcore/core/f_ZXFJKCExchange.h"
 #include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "deductcore/sheets/f_ZXFJKCTemplateLayout.h"
 #include "framework/f_CodeDictServiceIntf.h"
@@ -191,8 +192,8 @@ std::string DocumentKindName(const std::string& code, const std::string& where,
     auto dict = dicts ? dicts->GetZZLXCodeDict() : nullptr;
     const std::string name = dict ? dict->GetNameByCode(code) : std::string();
     if (name.empty())
-        throw ERefused(
-            rtl::Format("%s的【%s】“%s”不是有效的证件类型。", {where, std::string(member), code}));
+        throw ERefused(rtl::Format("%s的【%s】“%s”不是有效的证件类型。",
+                                   {where, std::string(member), ShownValue(code)}));
     return name;
 }
 
@@ -245,8 +246,8 @@ void PutRows(xlsreader::TExcelSheetData& sheet, const TJson& element, const TRow
             for (const auto& column : part.Columns)
                 if (field == column.Field) cell = &column;
             if (!cell)
-                throw ERefused(
-                    rtl::Format("%s的字段【%s】不是该扣除类型的字段。", {rowName, field}));
+                throw ERefused(rtl::Format("%s的字段【%s】不是该扣除类型的字段。",
+                                           {rowName, ShownValue(field)}));
             Put(sheet, cell->Column, row, MemberText(item, cell->Field, rowName));
         }
         ++row;
@@ -270,14 +271,16 @@ TElement ReadElement(const TJson& element, size_t index) {
     const std::string kind = RequiredText(element, "kind", where);
     read.Kind = KindSheetOf(kind);
     if (!read.Kind)
-        throw ERefused(rtl::Format("%s的【kind】“%s”不是有效的扣除类型。", {where, kind}));
+        throw ERefused(
+            rtl::Format("%s的【kind】“%s”不是有效的扣除类型。", {where, ShownValue(kind)}));
     static const std::set<std::string> members = {
         "identificationType", "identificationNo", "year", "kind", "spouse", "fields"};
     for (const auto& [member, value] : element.items()) {
         bool known = members.count(member) > 0;
         for (const auto& part : read.Kind->Parts) known = known || member == part.Member;
         if (!known)
-            throw ERefused(rtl::Format("%s的【%s】不是该扣除类型的成员。", {where, member}));
+            throw ERefused(
+                rtl::Format("%s的【%s】不是该扣除类型的成员。", {where, ShownValue(member)}));
     }
 
     // The kind's sheet before the front page, which asks the dictionaries.
@@ -291,8 +294,8 @@ TElement ReadElement(const TJson& element, size_t index) {
             for (const auto& fixed : read.Kind->Fields)
                 if (field == fixed.Field) cell = &fixed;
             if (!cell)
-                throw ERefused(
-                    rtl::Format("%s的字段【%s】不是该扣除类型的字段。", {fieldsName, field}));
+                throw ERefused(rtl::Format("%s的字段【%s】不是该扣除类型的字段。",
+                                           {fieldsName, ShownValue(field)}));
             Put(sheet, cell->Column, cell->Row, MemberText(*fields, cell->Field, fieldsName));
         }
     }

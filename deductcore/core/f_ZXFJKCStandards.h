@@ -31,11 +31,13 @@ struct TAmountRow {
 using TRentOfCity = std::function<rtl::Currency(std::string_view city)>;
 
 // The amounts the record gives for its year: children one row each (the standard times the
-// share), degree rows monthly and qualifications once, a house monthly at its share, a lease at
-// its city's rent, elderly support once per record (an only child the full standard, else the
-// record's amount up to the share's limit), a patient the amount the person bore, once. Rows
-// marked deleted give nothing; validity is cut to the year, a missing end or start is the
-// year's.
+// share); degree education monthly, each month once however many degree rows cover it, a course
+// at most its first DegreeMonthsMax months from its start and not past its graduation month;
+// vocational qualifications once in the year however many; a house monthly at its share, a lease
+// at its city's rent, elderly support once per record (an only child the full standard, else the
+// record's amount up to the share's limit); a patient (by document) what the person bore in the
+// year beyond the own part, up to the limit, once. Rows marked deleted give nothing; validity is
+// cut to the year, a missing end or start is the year's.
 std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record, const TRentOfCity& rentOf);
 
 // The validity of a row within the year: from the later of `from` and 1 January, to the earlier

@@ -3,6 +3,7 @@
 // and the answer reader's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -144,10 +145,11 @@ protected:
     }
 
     // P2's child as the taxpayer handed it to the tax authority.
-    taxsim::TDeductionRecord CollectedChildOfP2() {
+    taxsim::TDeductionRecord CollectedChildOfP2() { return CollectedChild("P2", Number2); }
+    taxsim::TDeductionRecord CollectedChild(const char* nsrid, const char* number) {
         auto collected = KindDef(TKind::ZNJY).NewRecord();
         collected->SetND(TDeductEnv::Year);
-        collected->SetNsrItem(Env.Person("P2"));
+        collected->SetNsrItem(Env.Person(nsrid));
         collected->GetSBMXBs()->AddSBMXB(Child("0"));
         const auto doc = nlohmann::json::parse(RecordDocument(KindDef(TKind::ZNJY), *collected));
         taxsim::TDeductionRecord held;
@@ -155,7 +157,7 @@ protected:
         held.Kind = KindDef(TKind::ZNJY).KCLX;
         held.Nd = TDeductEnv::Year;
         held.Zzlx = doc["zzlx"];
-        held.Zzhm = Number2;
+        held.Zzhm = number;
         held.Xm = "李四";
         held.Record = doc["record"].dump();
         held.Rows = doc["rows"].dump();
@@ -203,8 +205,8 @@ TEST_F(ZXFJKCExchangeTest, ReportedRecordsAwaitFeedbackThenAreAcceptedOrRefused)
     EXPECT_NE(held[0].Rows.find("Z-1"), std::string::npos);
 
     // P1's records are pending once, then accepted; P2's is refused with the authority's text.
-    const char* expected[][2] = {{"1 ", "2 报送成功"}, {"1 ", "2 报送成功"},
-                                 {"3 大病医疗支出金额与医保记录不符。", ""}};
+    const char* expected[][2] = {
+        {"1 ", "2 报送成功"}, {"1 ", "2 报送成功"}, {"3 大病医疗支出金额与医保记录不符。", ""}};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(KindDef(kinds[i].Kind).Name);
         auto manager = Manager(kinds[i].Kind);
@@ -333,6 +335,91 @@ TEST_F(ZXFJKCExchangeTest, RefusedDownloadedValuesAreNamedInChineseAndCutShort) 
     }
 }
 
+// A downloaded record passes the checks every other road passes: a hostile one is refused and
+// named, its person keeps no record and no amount, and the good record of the same answer comes;
+// the message shows no control character.
+TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseThem) {
+    const std::string huge(100 * 1024, 'x');
+    const auto row = [](const char* field, std::string value) {
+        return [field, value](taxsim::TDeductionRecord& held) {
+            auto rows = nlohmann::json::parse(held.Rows);
+            rows[0]["f"][field] = value;
+            held.Rows = rows.dump();
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(taxsim::TDeductionRecord&)> Spoil;
+        std::string Said;
+    } cases[] = {
+        {"a share of 9999", row("FPBL", "9999"), "【明细行1】分配比例只能是50%或100%。"},
+        {"a share of -100", row("FPBL", "-100"), "【明细行1】分配比例只能是50%或100%。"},
+        {"a reversed validity",
+         [&](taxsim::TDeductionRecord& held) {
+             row("KCYXQQ", "2024-12-01")(held);
+             row("KCYXQZ", "2024-02-29")(held);
+         },
+         "【明细行1】扣除有效期起不能晚于扣除有效期止。"},
+        {"a validity from 2019 to 2030",
+         [&](taxsim::TDeductionRecord& held) {
+             row("KCYXQQ", "2019-01-01")(held);
+             row("KCYXQZ", "2030-12-31")(held);
+         },
+         "【明细行1】扣除有效期必须在扣除年度内。"},
+        {"an unknown document type",
+         [&](taxsim::TDeductionRecord& held) {
+             row("ZNZZLX", "999")(held);
+             row("ZNZZHM", "anything")(held);
+         },
+         "【明细行1】请选择子女身份证件类型。"},
+        {"a name of 100 KB", row("ZNXM", huge), "【子女姓名】不能超过100个字符。"},
+        {"a school name of 100 KB", row("JDXX", huge), "【就读学校名称】不能超过100个字符。"},
+        {"a name with a control character", row("ZNXM", "小\x01明"),
+         "【子女姓名】含有不能显示的字符。"},
+        {"a name with NUL", row("ZNXM", std::string("小明\0后面", 13)),
+         "【子女姓名】含有不能显示的字符。"},
+        {"a school name ending in a line break", row("JDXX", "某小学\r\n"),
+         "【就读学校名称】含有不能显示的字符。"},
+        {"a spouse's name with a tab",
+         [](taxsim::TDeductionRecord& held) {
+             auto record = nlohmann::json::parse(held.Record);
+             record["SFYPO"] = "1";
+             record["POXM"] = "李\t梅";
+             record["POZZLX"] = "201";
+             record["POZZHM"] = "110101199101010046";
+             held.Record = record.dump();
+         },
+         "【配偶姓名】含有不能显示的字符。"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Register.ClearCollected();
+        Env.Env.Exec(std::string("DELETE FROM ") + KindDef(TKind::ZNJY).MainTable);
+        Env.Env.Exec(std::string("DELETE FROM ") + KCJEBTable);
+        taxsim::TDeductionRecord held = CollectedChildOfP2();
+        c.Spoil(held);
+        Register.AddCollected(held);
+        Register.AddCollected(CollectedChild("P1", Number1));
+        TUlv_ZXFJKC_CategoryManager category;
+        ASSERT_EQ(category.DownloadUpdates("", nullptr), 0)
+            << category.GetLastError()->GetErrorMsg();
+        const std::string said = category.GetLastError()->GetErrorMsg();
+        EXPECT_NE(said.find("共更新1条"), std::string::npos) << said;
+        EXPECT_NE(
+            said.find(std::string("身份证件号码【") + Number2 + "】的子女教育信息：" + c.Said),
+            std::string::npos)
+            << said;
+        EXPECT_LT(said.size(), 1000u);
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+                  0);
+        EXPECT_EQ(Loaded(TKind::ZNJY, "P2")->GetCount(), 0);
+        EXPECT_EQ(Loaded(TKind::ZNJY, "P1")->GetCount(), 1);
+        for (const std::string& amount : Env.Amounts())
+            EXPECT_NE(amount.rfind("P2 ", 0), 0u) << amount;
+    }
+}
+
 // An answer of more items than the client takes is too big, not of a wrong form.
 TEST_F(ZXFJKCExchangeTest, AnAnswerOverTheItemLimitIsCalledTooBig) {
     taxsim::TDeductionRecord held = CollectedChildOfP2();
@@ -352,6 +439,7 @@ TEST(ZXFJKCExchangeAnswers, ShownValuesAreCutByCharactersAndFieldsHaveChineseNam
     EXPECT_EQ(ShownValue("abcd", 3), "abc…");
     EXPECT_EQ(ShownValue("张三李四", 2), "张三…");
     EXPECT_EQ(ShownValue("", 2), "");
+    EXPECT_EQ(ShownValue(std::string("a\0b\x1b[2Jc\x7f", 9), 9), "a?b?[2Jc?");
     // Every field a download writes has its Chinese name.
     for (TKind kind : AllKinds) {
         const TKindDef& def = KindDef(kind);
@@ -382,7 +470,9 @@ TEST(ZXFJKCExchangeDocuments, ChildRelationshipAndLeaseCertificateTravel) {
         std::vector<std::pair<const char*, const char*>> Fields;
     } cases[] = {
         {TKind::ZNJY, children, {{"GX", "3"}}},
-        {TKind::ZFZJ, leases, {{"FWZLDZ_JD", "310101001"}, {"FWZSLX", "02"}, {"ZSHM", "沪(2020)第001号"}}},
+        {TKind::ZFZJ,
+         leases,
+         {{"FWZLDZ_JD", "310101001"}, {"FWZSLX", "02"}, {"ZSHM", "沪(2020)第001号"}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(KindDef(c.Kind).Name);
@@ -411,15 +501,18 @@ TEST(ZXFJKCExchangeAnswers, AnswersOutsideTheirBoundsOrFormAreRefused) {
     } cases[] = {
         {"feedback rows", R"({"data":[{"zzlx":"201","zzhm":"1","zt":"2","fkxx":"ok"}]})", true,
          false},
-        {"download record", R"({"data":[{"kind":"0201","record":{"SBZT":"2"},"rows":[{"t":"0","f":{"ZNXM":"a"}}]}]})",
+        {"download record",
+         R"({"data":[{"kind":"0201","record":{"SBZT":"2"},"rows":[{"t":"0","f":{"ZNXM":"a"}}]}]})",
          true, true},
         {"download without rows", R"({"data":[{"kind":"0201","record":{}}]})", true, false},
         {"rows not a list", R"({"data":[{"kind":"0201","record":{},"rows":{}}]})", true, false},
         {"no data", R"({"type":"SUCCESS"})", false, false},
         {"not json", "<html>", false, false},
         {"too deep", R"({"data":[[[[[[[[[[[["x"]]]]]]]]]]]]})", false, false},
-        {"row field not text", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
-        {"row table out of range", R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"12","f":{}}]}]})", true, false},
+        {"row field not text",
+         R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"0","f":{"A":1}}]}]})", true, false},
+        {"row table out of range",
+         R"({"data":[{"kind":"0201","record":{},"rows":[{"t":"12","f":{}}]}]})", true, false},
         {"too big", "{\"data\":\"" + std::string(small.Bytes, 'x') + "\"}", false, false},
         {"too many items", R"({"data":[{},{},{},{},{},{},{},{},{},{},{},{}]})", false, false},
         {"commas inside texts are no items", R"({"data":[{"fkxx":",,,,,,,,,,,,,,,,,,,,"}]})", true,
@@ -477,7 +570,12 @@ TEST_F(ZXFJKCExchangeTest, LoansAndCoSupportersTravelInTheReportAndTheDownload) 
     other->SetZZLX("201");
     other->SetZZHM("110101199001010015");
     other->SetGJDQ("156");
-    rtl::Query<IUlv_ZXFJKC_SYLRZB>(elderRecord)->GetGTSYRs()->AddGTSYR(other);
+    auto shared = rtl::Query<IUlv_ZXFJKC_SYLRZB>(elderRecord);
+    shared->GetGTSYRs()->AddGTSYR(other);
+    // Shared evenly, as the editors and the download's checks want it.
+    shared->SetDSZN("20");
+    shared->SetFTFS("1");
+    shared->SetBNDYKCJE(rtl::Currency::FromInt(1500));
 
     struct TKindCase {
         TKind Kind;

@@ -292,7 +292,7 @@ TEST(ZXFJKCManager, SavesWriteTheAmountsTheWageFillReads) {
                                  "P1 0201 2024-01-01 2024-12-31 1000.00 1",
                                  "P1 0202 2024-01-01 2024-12-31 400.00 1",
                                  "P1 0202 2024-01-01 2024-12-31 3600.00 0",
-                                 "P1 0203 2024-01-01 2024-12-31 20000.00 0",
+                                 "P1 0203 2024-01-01 2024-12-31 5000.00 0",
                                  "P1 0205 2024-01-01 2024-12-31 1500.00 1",
                                  "P1 0206 2024-01-01 2024-12-31 3000.00 1",
                                  "P2 0204 2024-01-01 2024-12-31 1000.00 1",
@@ -485,6 +485,21 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
              r.SetZNZZHM("E1234567");
          }),
          "ZNZZHM", ""},
+        {"a document kind the dictionary lacks", TKind::ZNJY, 0, As<ZN>([](ZN& r) {
+             r.SetZNZZLX("999");
+             r.SetZNZZHM("E1234567");
+         }),
+         "", "请选择子女身份证件类型。"},
+        {"a validity ends within its year", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) { r.SetKCYXQZ(D(2030, 12, 31)); }), "", "扣除有效期必须在扣除年度内。"},
+        {"a name without control characters", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) { r.SetZNXM("小\x01明"); }), "ZNXM", "【子女姓名】含有不能显示的字符。"},
+        {"a school name within 100 characters", TKind::ZNJY, 0,
+         As<ZN>([](ZN& r) { r.SetJDXX(std::string(101, 'x')); }), "",
+         "【就读学校名称】不能超过100个字符。"},
+        {"a loan's bank without a line break", TKind::ZFDK, 0,
+         As<DK>([](DK& r) { r.GetSYDKItem()->SetJRJGMC("某\n银行"); }), "",
+         "【贷款银行】含有不能显示的字符。"},
         {"share is 50 or 100", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetFPBL(60); }), "",
          "分配比例只能是50%或100%。"},
         {"stage dates in order", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetSJYRQZ(D(2020, 1, 1)); }),

@@ -86,8 +86,8 @@ TEST(ZXFJKCStandards, AmountRowsPerKind) {
     degree->SetKCYXQQ(rtl::EncodeDate(2024, 9, 1));
     AddRow<TFXLJYMXB>(*study);
     EXPECT_EQ(AmountRows(TKind::JXJY, *study, nullptr),
-              (std::vector<TAmountRow>{{"2024-09-01", "2024-12-31", Yuan(400), 1},
-                                       {"2024-01-01", "2024-12-31", Yuan(3600), 0}}));
+              (std::vector<TAmountRow>{{"2024-01-01", "2024-12-31", Yuan(3600), 0},
+                                       {"2024-09-01", "2024-12-31", Yuan(400), 1}}));
 
     // Housing loan at 50 %, rent at the city's amount.
     auto loan = KindDef(TKind::ZFDK).NewRecord();
@@ -182,6 +182,105 @@ TEST(ZXFJKCStandards, ElderlySupportOncePerRecordWithinTheLimit) {
         EXPECT_EQ(rows[0].KCYXQZ, std::string(c.Year) + "-12-31") << c.Name;
         EXPECT_EQ(rows[0].KCJE, Yuan(c.Expected)) << c.Name;
         EXPECT_EQ(rows[0].YDBZ, 1) << c.Name;
+    }
+}
+
+// Continuing education is a person's: 400 a month however many degree rows cover the month, a
+// course at most 48 months from its start and not past its graduation; 3600 once in the year
+// however many certificates.
+TEST(ZXFJKCStandards, ContinuingEducationCountsEachMonthAndTheYearOnce) {
+    const auto d = [](int y, int m, int day) { return rtl::EncodeDate(y, m, day); };
+    struct TDegree {
+        rtl::TDateTime From, To, Start, Graduation;  // 0: not set
+    };
+    struct Case {
+        const char* Name;
+        std::vector<TDegree> Degrees;
+        int Qualifications;
+        std::vector<TAmountRow> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"two certificates in the year", {}, 2, {{"2024-01-01", "2024-12-31", Yuan(3600), 0}}},
+        {"two degree rows over the year",
+         {{0, 0, 0, 0}, {0, 0, 0, 0}},
+         0,
+         {{"2024-01-01", "2024-12-31", Yuan(400), 1}}},
+        {"overlapping degree rows join",
+         {{d(2024, 1, 1), d(2024, 6, 30), 0, 0}, {d(2024, 6, 1), d(2024, 9, 30), 0, 0}},
+         0,
+         {{"2024-01-01", "2024-09-30", Yuan(400), 1}}},
+        {"rows sharing a month join",
+         {{d(2024, 1, 1), d(2024, 3, 10), 0, 0}, {d(2024, 3, 20), d(2024, 4, 30), 0, 0}},
+         0,
+         {{"2024-01-01", "2024-04-30", Yuan(400), 1}}},
+        {"apart they stay apart",
+         {{d(2024, 9, 1), d(2024, 12, 31), 0, 0}, {d(2024, 1, 1), d(2024, 3, 31), 0, 0}},
+         0,
+         {{"2024-01-01", "2024-03-31", Yuan(400), 1}, {"2024-09-01", "2024-12-31", Yuan(400), 1}}},
+        {"a course begun in September 2020 ends with its 48th month",
+         {{0, 0, d(2020, 9, 15), d(2026, 6, 30)}},
+         0,
+         {{"2024-01-01", "2024-08-31", Yuan(400), 1}}},
+        {"a course begun in March 2021 runs through 2024",
+         {{0, 0, d(2021, 3, 1), d(2026, 6, 30)}},
+         0,
+         {{"2024-01-01", "2024-12-31", Yuan(400), 1}}},
+        {"not past graduation",
+         {{0, 0, d(2023, 9, 1), d(2024, 6, 30)}},
+         0,
+         {{"2024-01-01", "2024-06-30", Yuan(400), 1}}},
+        {"a course over before the year", {{0, 0, d(2019, 9, 1), d(2025, 6, 30)}}, 0, {}},
+        {"a degree and two certificates",
+         {{0, 0, 0, 0}},
+         2,
+         {{"2024-01-01", "2024-12-31", Yuan(3600), 0}, {"2024-01-01", "2024-12-31", Yuan(400), 1}}},
+    };
+    for (const Case& c : cases) {
+        auto study = KindDef(TKind::JXJY).NewRecord();
+        study->SetND("2024");
+        for (const TDegree& g : c.Degrees) {
+            auto degree = AddRow<TXLJYMXB>(*study);
+            degree->SetKCYXQQ(g.From ? g.From : rtl::MinDateTime);
+            degree->SetKCYXQZ(g.To ? g.To : rtl::MinDateTime);
+            degree->SetRXSJ(g.Start ? g.Start : rtl::MinDateTime);
+            degree->SetBYSJ(g.Graduation ? g.Graduation : rtl::MinDateTime);
+        }
+        for (int i = 0; i < c.Qualifications; ++i) AddRow<TFXLJYMXB>(*study);
+        EXPECT_EQ(AmountRows(TKind::JXJY, *study, nullptr), c.Expected) << c.Name;
+    }
+}
+
+// Serious illness deducts what a patient bore in the year beyond 15000, at most 80000.
+TEST(ZXFJKCStandards, SeriousIllnessDeductsThePartAboveTheOwnPart) {
+    struct TPatient {
+        const char* Number;
+        int64_t Bore;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<TPatient> Rows;
+        std::vector<int64_t> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"within the own part", {{"A", 15000}}, {}},
+        {"above it", {{"A", 20000}}, {5000}},
+        {"above the limit", {{"A", 120000}}, {80000}},
+        {"one patient's rows add up", {{"A", 10000}, {"A", 9000}}, {4000}},
+        {"two patients each", {{"A", 16000}, {"B", 30000}}, {1000, 15000}},
+    };
+    for (const Case& c : cases) {
+        auto record = KindDef(TKind::DBYL).NewRecord();
+        record->SetND("2024");
+        for (const TPatient& p : c.Rows) {
+            auto patient = AddRow<TDBYLMXB>(*record);
+            patient->SetZZLX("201");
+            patient->SetZZHM(p.Number);
+            patient->SetGRFDJE(Yuan(p.Bore));
+        }
+        std::vector<TAmountRow> expected;
+        for (int64_t amount : c.Expected)
+            expected.push_back({"2024-01-01", "2024-12-31", Yuan(amount), 0});
+        EXPECT_EQ(AmountRows(TKind::DBYL, *record, nullptr), expected) << c.Name;
     }
 }
 

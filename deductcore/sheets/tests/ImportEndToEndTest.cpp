@@ -118,7 +118,7 @@ protected:
                 {"K4", "2024-12"}}}}},
         };
         const auto shipped = buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
-                                                    DeductionTemplateFile);
+                                                   DeductionTemplateFile);
         for (const auto& book : Books) {
             workbook::TemplateEditor editor(shipped);
             auto fill = [&](size_t sheet, const TCells& cells) {
@@ -197,8 +197,8 @@ protected:
             tables.push_back(def.MainTable);
             for (const auto& rows : def.RowTables) tables.push_back(rows.Table);
         }
-        tables.insert(tables.end(), {deductcore::DKFSTable, deductcore::GTSYRTable,
-                                     deductcore::KCJEBTable});
+        tables.insert(tables.end(),
+                      {deductcore::DKFSTable, deductcore::GTSYRTable, deductcore::KCJEBTable});
         return tables;
     }
     std::vector<std::string> StoredTexts() {
@@ -206,7 +206,8 @@ protected:
         for (const auto& table : Tables()) {
             const std::string columns = Env.Env.Text(
                 "SELECT group_concat('ifnull(' || name || ', '''')', ' || ''|'' || ') FROM "
-                "pragma_table_info('" + table + "') WHERE name <> 'GXSJ'");
+                "pragma_table_info('" +
+                table + "') WHERE name <> 'GXSJ'");
             auto query = Env.Env.DB().NewQuery();
             EXPECT_TRUE(query->OpenSQL("SELECT '" + table + "|' || " + columns + " AS T FROM " +
                                        table + " ORDER BY T"));
@@ -229,7 +230,7 @@ TEST_F(ImportEndToEnd, StoresTheExpectedRecordsOnceAndForAll) {
 
     const std::vector<std::string> expected = {
         "P1 0201 2024-01-01 2024-12-31 1000.00 1", "P1 0202 2024-01-01 2024-12-31 400.00 1",
-        "P1 0202 2024-01-01 2024-12-31 3600.00 0", "P1 0203 2024-01-01 2024-12-31 20000.00 0",
+        "P1 0202 2024-01-01 2024-12-31 3600.00 0", "P1 0203 2024-01-01 2024-12-31 5000.00 0",
         "P2 0204 2024-01-01 2024-12-31 1000.00 1", "P2 0206 2024-01-01 2024-12-31 3000.00 1",
         "P4 0205 2024-01-01 2024-12-31 1500.00 1",
     };
@@ -277,6 +278,49 @@ TEST_F(ImportEndToEnd, StoresTheExpectedRecordsOnceAndForAll) {
     EXPECT_EQ(deducted("P4"), "0.00 0.00 0.00 0.00 4500.00 0.00 4500.00");
 }
 
+// A workbook's record passes the checks every other road passes: a child's sheet with a hostile
+// cell is refused and named, the person's other kinds and the other workbooks are stored.
+TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
+    const auto books = ReadThroughReader();
+    ASSERT_EQ(books.size(), Books.size());
+    struct TCase {
+        const char* Name;
+        const char* Cell;
+        std::string Text;
+        std::string Said;
+    } cases[] = {
+        {"a name of 200 characters", "C3", std::string(200, 'x'),
+         "【子女姓名】不能超过100个字符。"},
+        {"a school of 200 characters", "M3", std::string(200, 'x'),
+         "【就读学校名称】不能超过100个字符。"},
+        {"a name with a control character", "C3", "小\x01明", "【子女姓名】含有不能显示的字符。"},
+        {"a name with NUL", "C3", std::string("小明\0后面", 13),
+         "【子女姓名】含有不能显示的字符。"},
+        {"a school with an escape sequence", "M3", "某小学\x1b[2J",
+         "【就读学校名称】含有不能显示的字符。"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto spoiled = books;
+        bool found = false;
+        for (auto& book : spoiled) {
+            if (book.FileName.find("张三") == std::string::npos) continue;
+            const auto ref = workbook::ParseCellRef(c.Cell);
+            book.Sheets[2].At(ref->Col, ref->Row) = c.Text;
+            found = true;
+        }
+        ASSERT_TRUE(found);
+        const auto run = Import(spoiled);
+        std::string said = run.FOutcomes.PartialList;
+        for (const auto& [path, message] : run.Failed) said += message;
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        EXPECT_EQ(run.Accepted.size(), 5u);
+        for (const auto& [kind, record] : run.Accepted)
+            EXPECT_FALSE(kind == TZXFJKCKind::ZNJY && record->GetNSRID() == "P1");
+        EXPECT_EQ(Env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_ZNJYMXB"), 0);
+    }
+}
+
 TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
     namespace fs = std::filesystem;
     auto first = ImportFolder();
@@ -285,8 +329,8 @@ TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
     ASSERT_FALSE(stored.empty());
 
     // The client's template where the export looks for it.
-    const fs::path shipped = buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") +
-                                                    DeductionTemplateFile);
+    const fs::path shipped =
+        buildpaths::BuildPath(std::string("install/AppModules/UlvKHD/") + DeductionTemplateFile);
     const fs::path own = framework::GlobalVarsSubAppInfo()->GetPath() + DeductionTemplateFile;
     fs::create_directories(own.parent_path());
     fs::copy_file(shipped, own, fs::copy_options::overwrite_existing);
@@ -306,7 +350,8 @@ TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
     const fs::path all = out / "全部";
     ASSERT_TRUE(manager->ExportNsrObjects(persons.Get(), all.string(), nullptr))
         << manager->GetErrorInfo()->GetErrorMsg();
-    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(), "导出完成，共导出3个人员的专项附加扣除信息。");
+    EXPECT_EQ(manager->GetErrorInfo()->GetErrorMsg(),
+              "导出完成，共导出3个人员的专项附加扣除信息。");
     std::vector<std::string> paths;
     for (const char* nsrid : {"P1", "P2", "P4"}) {
         auto person = Env.Person(nsrid);
@@ -333,8 +378,9 @@ TEST_F(ImportEndToEnd, ExportedWorkbooksImportBackIntoTheSameRecords) {
     // A person without a record of the year is named, the others still written.
     persons->AddNsr(Env.Person("P3"));
     EXPECT_FALSE(manager->ExportNsrObjects(persons.Get(), (out / "含无记录").string(), nullptr));
-    EXPECT_NE(manager->GetErrorInfo()->GetErrorMsg().find("【王五】没有2024年度的专项附加扣除信息。"),
-              std::string::npos)
+    EXPECT_NE(
+        manager->GetErrorInfo()->GetErrorMsg().find("【王五】没有2024年度的专项附加扣除信息。"),
+        std::string::npos)
         << manager->GetErrorInfo()->GetErrorMsg();
     EXPECT_EQ(std::distance(fs::directory_iterator(out / "含无记录"), fs::directory_iterator()), 3);
 }

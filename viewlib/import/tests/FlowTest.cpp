@@ -18,6 +18,7 @@
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "viewlib/import/f_FrmImportConfig.h"
+#include "viewlib/import/f_FrmImportExcelRole.h"
 #include "viewlib/import/f_ImportFlow.h"
 #include "viewlib/import/tests/ImportTestEnv.h"
 
@@ -182,6 +183,37 @@ TEST_F(FlowTest, WageRowsFromTheStandardTemplate) {
     EXPECT_EQ(window->lblTitle->text(),
               QStringLiteral("共读取【1000】条信息,其中【1000】信息正确,【0】条信息有误"));
     EXPECT_FALSE(window->ShowingFailures());
+}
+
+// A wage workbook of its own layout: its cumulative deduction columns, proposed by the mapping
+// dialog, reach the stored rows.
+TEST_F(FlowTest, CumulativeDeductionsOfAnOtherWorkbookAreStored) {
+    Env.StorePersons({{"W0", "201", Id(0), Name(0), {{"201801", "999999", 0}}}});
+    payeecore::TaxNsrManager()->UnInit();
+    Env.InitPersons();
+    const TSheet sheet = {
+        {"工号", "姓名", "证件类型", "身份证号", "应发工资", "累计子女教育", "赡养老人",
+         "住房贷款利息支出", "累计继续教育支出"},
+        {"G0000", Name(0), "居民身份证", Id(0), "20000", "3000", "2500", "3000", "1200"}};
+    auto flow = IncomeImportFlow(
+        &View, static_cast<withholdcore::IUlv_YKYJ_TaxItemManagerGZXJ*>(Wage.Get()));
+    flow.OnSubmit = [&](framework::IItems* items, int& result) {
+        result = Wage->SaveObjects(rtl::Query<withholdcore::IUlv_YKYJ_TaxItems>(items).Get(),
+                                   "SAVETYPE=INSERT;", nullptr);
+    };
+    Runner.Script = [](QDialog& d) { static_cast<TfrmImportExcelRole&>(d).btnNext->click(); };
+    ASSERT_TRUE(RunExcelImport(flow, Env.Workbook(sheet, "other.xlsx")));
+    EXPECT_EQ(Runner.Calls, 1);
+    ASSERT_TRUE(flow.Window);
+    auto* window = flow.Window.data();
+    EXPECT_EQ(window->lblTitle->text(),
+              QStringLiteral("共读取【1】条信息,其中【1】信息正确,【0】条信息有误"))
+        << FirstError(*window);
+    window->pnlSucc1Click();
+    window->btnSaveData->click();
+    EXPECT_EQ(Env.Env.Text("SELECT printf('%.2f %.2f %.2f %.2f', ZNJYZCLJ, SYLRZCLJ, ZFDKLXZCLJ, "
+                           "JXJYZCLJ) FROM Ulv_YKYJ_GZXJB WHERE SDYF = '201903'"),
+              "3000.00 2500.00 3000.00 1200.00");
 }
 
 TEST_F(FlowTest, PersonsWithTheirMappingAndNoFile) {

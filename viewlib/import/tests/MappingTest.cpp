@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <string>
@@ -208,6 +209,50 @@ TEST_F(MappingTest, ProposalsRequiredFieldsSavingAndTheConfirmedMappingAgain) {
     };
     EXPECT_FALSE(Run(Env.Workbook({OtherHeader, OtherRow}, "again.xlsx")));
     EXPECT_EQ(Runner.Calls, 2);
+}
+
+// The wage rows carry the year's cumulative deductions: captions with or without "累计" and
+// "支出" are proposed for them.
+struct TDeductionCaption {
+    const char* Workbook;  // the workbook's caption
+    const char* Prop;
+    const char* Column;  // the wage row's caption in the dialog
+};
+const TDeductionCaption DeductionCaptions[] = {
+    {"累计子女教育", "LJZXFJKC.ZNJYZC", "累计子女教育"},
+    {"赡养老人", "LJZXFJKC.SYLRZC", "累计赡养老人"},
+    {"住房贷款利息支出", "LJZXFJKC.ZFDKLXZC", "累计住房贷款利息"},
+    {"累计住房租金支出", "LJZXFJKC.ZFZJZC", "累计住房租金"},
+    {"继续教育", "LJZXFJKC.JXJYZC", "累计继续教育"},
+};
+
+TEST_F(MappingTest, CumulativeDeductionCaptionsAreProposed) {
+    auto header = OtherHeader;
+    auto row = OtherRow;
+    for (const auto& c : DeductionCaptions) {
+        header.push_back(c.Workbook);
+        row.push_back("1000");
+    }
+    Runner.Script = [&](QDialog& d) {
+        auto& form = static_cast<TfrmImportExcelRole&>(d);
+        auto* grid = form.VSTDataView;
+        for (const auto& c : DeductionCaptions) {
+            const int at = RowOf(grid, QString::fromUtf8(c.Column));
+            ASSERT_GE(at, 0) << c.Prop;
+            EXPECT_EQ(grid->topLevelItem(at)->text(2).toStdString(), c.Workbook) << c.Prop;
+            EXPECT_EQ(grid->topLevelItem(at)->text(3), QStringLiteral("1000")) << c.Prop;
+        }
+        form.btnNext->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    };
+    ASSERT_TRUE(Run(Env.Workbook({header, row})));
+    EXPECT_EQ(Runner.Calls, 1);
+    for (const auto& c : DeductionCaptions) {
+        ASSERT_TRUE(Record(c.Prop)) << c.Prop;
+        EXPECT_EQ(Record(c.Prop)->ExcelColIndex,
+                  std::find(header.begin(), header.end(), c.Workbook) - header.begin())
+            << c.Prop;
+    }
 }
 
 TEST_F(MappingTest, ControllerWithoutWindow) {
