@@ -38,9 +38,9 @@ const char* TakeLength(const char* p, size_t& length) noexcept {
     }
 }
 
-// A new block takes room for a loaded person's texts at once (the loader gives back what is left
-// over); a grown one is rounded up to a few bytes, so that a record filled already keeps little
-// room it does not use.
+// A new block takes room for a loaded person's texts at once; a full one doubles, so that a
+// person filled text by text (an import row, its cell list and errors) moves its block a few
+// times, not once a text. Whoever fills a record gives back the room left over (Shrink).
 constexpr size_t FirstCapacity = 256;
 constexpr size_t Granule = 32;
 
@@ -83,8 +83,9 @@ void TNsrTextPack::Reserve(size_t used) {
     if (used <= header.Capacity) return;
     if (used > UINT32_MAX - sizeof(THeader)) throw std::bad_alloc();
     const size_t rounded = (used + Granule - 1) / Granule * Granule;
-    const size_t capacity = std::min<size_t>(FBlock ? rounded : std::max(rounded, FirstCapacity),
-                                             UINT32_MAX - sizeof(THeader));
+    const size_t grown = FBlock ? size_t{header.Capacity} * 2 : FirstCapacity;
+    const size_t capacity =
+        std::min<size_t>(std::max(rounded, grown), UINT32_MAX - sizeof(THeader));
     void* block = std::realloc(FBlock, sizeof(THeader) + capacity);
     if (!block) throw std::bad_alloc();
     FBlock = static_cast<char*>(block);
@@ -115,7 +116,10 @@ void TNsrTextPack::Set(uint8_t slot, std::string_view text) {
         from = to = static_cast<size_t>(p - begin);
         if (p < end && static_cast<uint8_t>(*p) == slot) {
             size_t length = 0;
-            to = static_cast<size_t>(TakeLength(p + 1, length) + length - begin);
+            const char* bytes = TakeLength(p + 1, length);
+            // The checks write back many a text they read: the same bytes move nothing.
+            if (std::string_view(bytes, length) == text) return;
+            to = static_cast<size_t>(bytes + length - begin);
         }
     }
     if (text.empty() && from == to) return;

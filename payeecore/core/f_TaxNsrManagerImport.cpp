@@ -19,6 +19,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
@@ -343,6 +344,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import
                                        {person->GetXM(), person->GetGH()}));
         return {};
     }
+    ShrinkNsrTexts(*person);
     return person;
 }
 
