@@ -26,7 +26,9 @@
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "deductview/listviews/f_FrmZXFJKCList.h"
 #include "framework/f_ColumnInfoImpl.h"
+#include "framework/f_Accessors.h"
 #include "payeecore/core/f_NsrItemImpl.h"
+#include "svclib/ScriptedUIService.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
@@ -105,6 +107,10 @@ struct TData {
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
         factory.RegisterService(IUlv_ZXFJKC_JXJYManager::IID,
                                 rtl::Query<rtl::IInterface>(Manager));
+        // The reload hands the UI service's progress view to the manager's query.
+        factory.RegisterNamedService(
+            svclib::IUIService::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TScriptedUIService>()));
         benchenv::TClientBenchEnv::SetAgentAndMonth(7, "201903");
         for (auto& c : ColumnRows) {
             auto info = rtl::MakeRef<framework::TColumnInfo>();
