@@ -96,6 +96,10 @@ TEST(NsrTextPackTest, FillingDoublesTheBlockAndShrinkTrimsIt) {
     const size_t trimmed = pack.BlockBytes();
     pack.Set(42, std::string(30, static_cast<char>('a' + 42 % 26)));
     EXPECT_EQ(pack.BlockBytes(), trimmed);
+    // A complete record changed later (a save's key and time) grows by the text, not doubled.
+    pack.Set(150, "N0000042");
+    EXPECT_EQ(pack.Get(150), "N0000042");
+    EXPECT_LE(pack.BlockBytes(), trimmed + 10 + 32);
 }
 
 // A text taken from the pack itself stays whole when its block moves or changes.
