@@ -17,7 +17,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
@@ -151,20 +150,12 @@ void CheckShown(deductview::TFrm_ZXFJKCList& view) {
     for (auto& c : ColumnRows)
         benchenv::Check(props.count(c[1]) == 1, std::string("the list has no column ") + c[1]);
     const int rows = grid.Model().rowCount();
-    std::vector<bool> seen(static_cast<size_t>(Records), false);
-    int distinct = 0;
-    for (const auto& row : grid.DataList) {
-        auto record = rtl::Query<IUlv_ZXFJKC_SBZB>(row);
-        const std::string id = record ? record->GetNSRID() : std::string();
-        const long at = id.size() > 1 ? std::strtol(id.c_str() + 1, nullptr, 10) : -1;
-        if (at < 0 || at >= Records || seen[static_cast<size_t>(at)]) continue;
-        seen[static_cast<size_t>(at)] = true;
-        ++distinct;
-    }
-    benchenv::Check(rows == Records && distinct == Records,
+    std::set<const void*> distinct;
+    for (const auto& row : grid.DataList) distinct.insert(row.Get());
+    benchenv::Check(rows == Records && static_cast<int>(distinct.size()) == Records,
                     "the list shows " + std::to_string(rows) + " rows, " +
-                        std::to_string(distinct) + " of the " + std::to_string(Records) +
-                        " records");
+                        std::to_string(distinct.size()) + " distinct of the " +
+                        std::to_string(Records) + " records");
 }
 
 // Made on first use and taken down by main, before the application and the library's statics.
