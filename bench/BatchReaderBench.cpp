@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,25 @@ using benchenv::Paths;
 
 benchenv::TRunTimes Times;
 
+// Every workbook given back once, under its path, with its front sheet and the six kinds'
+// sheets by name.
+void CheckRecords(const std::vector<xlsreader::TMyExcel>& records,
+                  const std::vector<std::string>& paths) {
+    static const char* const sheets[] = {"填表说明",     "子女教育支出", "继续教育支出",
+                                         "住房贷款利息支出", "住房租金支出", "赡养老人支出",
+                                         "大病医疗支出"};
+    std::set<std::string> unseen(paths.begin(), paths.end());
+    for (const auto& record : records) {
+        benchenv::Check(unseen.erase(record.FileName) == 1,
+                        "the reader gave back workbook " + record.FileName + " not asked or twice");
+        bool named = record.SheetCount == 7;
+        for (int32_t k = 0; named && k < 7; ++k) named = record.SheetNames[size_t(k)] == sheets[k];
+        benchenv::Check(named, "the reader gave back workbook " + record.FileName + " with " +
+                                   std::to_string(record.SheetCount) +
+                                   " sheets not named as written");
+    }
+}
+
 // The reader program on the 1000 paths through the client's run: batches written, collected
 // and rebuilt into records.
 void BM_ReaderRun(benchmark::State& state) {
@@ -43,17 +63,18 @@ void BM_ReaderRun(benchmark::State& state) {
         TStopwatch watch;
         xlsreader::TReaderRunOptions options;
         options.Program = ULV_XLSREADER_PROGRAM;
-        const auto result = xlsreader::TReaderRun(options).Read(paths);
+        auto result = xlsreader::TReaderRun(options).Read(paths);
         records = result.Records.size();
         Times.Add("reader program", watch.Seconds());
         state.PauseTiming();
         benchenv::Check(result.Failed.empty(),
                         result.Failed.empty() ? "" : "failed: " + result.Failed[0].Reason);
-        // ULV_BENCH_FAULT: a record lost, as a faulty run would lose it.
-        if (benchenv::PlantFault()) --records;
         benchenv::Check(records == size_t(Books), "the reader gave back " +
                                                       std::to_string(records) + " records of " +
                                                       std::to_string(Books));
+        // ULV_BENCH_FAULT: a sheet's name read wrong, as a faulty reader would read it.
+        if (benchenv::PlantFault()) result.Records[records / 2].SheetNames[1] += "?";
+        CheckRecords(result.Records, paths);
         state.ResumeTiming();
     }
     state.counters["records"] = double(records);
@@ -84,7 +105,6 @@ void BM_ReadLoop(benchmark::State& state) {
         state.PauseTiming();
         size_t expected = 0;
         for (int i = 0; i < Books; ++i) expected += benchenv::TemplateRows(i % benchenv::Variants);
-        if (benchenv::PlantFault()) --rows;
         benchenv::Check(rows == expected, "the loop read " + std::to_string(rows) +
                                               " rows of " + std::to_string(expected));
         state.ResumeTiming();

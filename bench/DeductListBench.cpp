@@ -1,28 +1,36 @@
-// A deduction list view showing 10000 records of one kind: the grid's columns, rows, footer and
-// first paint from the view's own reload (target under 0.5 s). Offscreen Qt platform; the records
-// and their persons are built in memory and handed over by a kind manager of the bench. Each
-// show is checked: every record in the grid.
+// A deduction list view showing 10000 records of one kind, built as the host builds it: the view
+// made and shown, its own start (the income year from the global variables, its kind's manager
+// from the factory, the visible columns) and its reload timer (the manager's query of the year,
+// the grid's columns, rows, footer), then the first paint (target under 0.5 s). Offscreen Qt
+// platform; the records and their persons are built in memory and handed out by the bench's
+// kind manager for the year asked. Each show is checked: the year, the columns, every record in
+// the grid once.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "BenchCodeDicts.h"
+#include "ClientBenchEnv.h"
 #include "RunTimes.h"
 #include "deductcore/core/f_ZXFJKCRecords.h"
 #include "deductcore/core/f_ZXFJKCStore.h"
 #include "deductview/listviews/f_FrmZXFJKCList.h"
 #include "framework/f_ColumnInfoImpl.h"
+#include "framework/f_Accessors.h"
 #include "payeecore/core/f_NsrItemImpl.h"
-#include "svclib/ServiceHost.h"
+#include "svclib/ScriptedUIService.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
-#include "winapi/TempDir.h"
 
 namespace {
 
@@ -44,9 +52,15 @@ public:
     rtl::Ref<IUlv_ZXFJKC_SBMXB> NewSBMXB() override { return {}; }
     rtl::Ref<IUlv_ZXFJKC_SBZBs> NewSBZBItems() override { return rtl::MakeRef<TSBZBs>(); }
     rtl::Ref<IUlv_ZXFJKC_Query> NewQueryCondition() override { return rtl::MakeRef<TQuery>(); }
-    bool QueryObjects(std::string_view, IUlv_ZXFJKC_SBZBs*, rtl::Ref<IUlv_ZXFJKC_SBZBs>&,
-                      svclib::IProgressView*) override {
-        return false;
+    // The year's records, as the kind's manager reads them from the store.
+    bool QueryObjects(std::string_view year, IUlv_ZXFJKC_SBZBs* records,
+                      rtl::Ref<IUlv_ZXFJKC_SBZBs>& unusable, svclib::IProgressView*) override {
+        unusable = nullptr;
+        if (!records) return false;
+        records->Clear();
+        if (year != Year) return true;
+        for (int32_t i = 0; i < Held->GetCount(); ++i) records->AddSBZB(Held->GetSBZB(i));
+        return true;
     }
     int32_t LoadObject(std::string_view, payeecore::INsrItem*, rtl::Ref<IUlv_ZXFJKC_SBZB>&,
                        svclib::IProgressView*) override {
@@ -69,25 +83,35 @@ public:
     std::string ClassName() const override { return "TBenchManager"; }
 
     rtl::Ref<framework::IColumnInfos> Columns = rtl::MakeRef<framework::TColumnInfos>();
+    rtl::Ref<IUlv_ZXFJKC_SBZBs> Held = rtl::MakeRef<TSBZBs>();
+    static constexpr const char* Year = "2019";
 };
 
+// The columns the manager gives, all visible.
+const char* const ColumnRows[][3] = {{"工号", "GH", "0"},       {"姓名", "XM", "0"},
+                                     {"证照类型", "ZZLX", "0"}, {"证照号码", "ZZHM", "0"},
+                                     {"扣除年度", "ND", "0"},   {"报送状态", "SBZTMC", "0"},
+                                     {"反馈信息", "FKXX", "0"}, {"更新时间", "GXSJ", "8"}};
+
 struct TData {
-    winapi::TRemoveGuard Folder{winapi::NewTempFolder("deductlistbench")};
+    // The client's global variables, factory and dictionaries, as the host starts them; no stored
+    // records: the kind's manager is the bench's.
+    benchenv::TClientBenchEnv Client{"deductlistbench", [](dbgate::IDBMechanism&) {}};
     rtl::Ref<TBenchManager> Manager = rtl::MakeRef<TBenchManager>();
-    rtl::Ref<IUlv_ZXFJKC_SBZBs> List = rtl::MakeRef<TSBZBs>();
 
     TData() {
-        std::string error;
-        benchenv::Check(svclib::TServiceHost::Instance().Start("UlvKHD", Folder.Path(), error),
-                        error);
-        svclib::TServiceHost::Instance().Factory()->RegisterService(
+        auto& factory = Client.Factory();
+        factory.RegisterService(
             codedict::ICodeDictService::IID,
             rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
-        const char* columns[][3] = {{"工号", "GH", "0"},       {"姓名", "XM", "0"},
-                                    {"证照类型", "ZZLX", "0"}, {"证照号码", "ZZHM", "0"},
-                                    {"扣除年度", "ND", "0"},   {"报送状态", "SBZTMC", "0"},
-                                    {"反馈信息", "FKXX", "0"}, {"更新时间", "GXSJ", "8"}};
-        for (auto& c : columns) {
+        factory.RegisterService(IUlv_ZXFJKC_JXJYManager::IID,
+                                rtl::Query<rtl::IInterface>(Manager));
+        // The reload hands the UI service's progress view to the manager's query.
+        factory.RegisterNamedService(
+            svclib::IUIService::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TScriptedUIService>()));
+        benchenv::TClientBenchEnv::SetAgentAndMonth(7, "201903");
+        for (auto& c : ColumnRows) {
             auto info = rtl::MakeRef<framework::TColumnInfo>();
             info->SetCaption(c[0]);
             info->SetPropName(c[1]);
@@ -105,42 +129,63 @@ struct TData {
             person->SetPropTextByName("ZZHM", "1101011990" + std::to_string(10000000 + i));
             rtl::Ref<IUlv_ZXFJKC_SBZB> record = KindDef(TKind::JXJY).NewRecord();
             record->SetNSRID("N" + std::to_string(i));
-            record->SetND("2019");
+            record->SetND(TBenchManager::Year);
             record->SetSBZT(i % 4);
             record->SetFKXX(i % 4 == 3 ? "证件号码有误" : "");
             record->SetGXSJ(rtl::EncodeDate(2019, 3, 1 + i % 28));
             record->SetNsrItem(rtl::Query<payeecore::INsrItem>(person));
-            List->AddSBZB(record);
+            Manager->Held->AddSBZB(record);
         }
     }
 };
 
+// The view as the list shows it: its year, every column the manager gives, every record once.
+void CheckShown(deductview::TFrm_ZXFJKCList& view) {
+    benchenv::Check(view.lbl_NY->text() == QStringLiteral("扣除年度：2019"),
+                    "the list's year reads \"" + view.lbl_NY->text().toStdString() + "\"");
+    auto& grid = *view.Grid();
+    std::set<std::string> props;
+    for (int c = 0; c < grid.Columns.Count(); ++c)
+        props.insert(grid.Columns.GetColumn(c)->PropName.toStdString());
+    for (auto& c : ColumnRows)
+        benchenv::Check(props.count(c[1]) == 1, std::string("the list has no column ") + c[1]);
+    const int rows = grid.Model().rowCount();
+    std::set<const void*> distinct;
+    for (const auto& row : grid.DataList) distinct.insert(row.Get());
+    benchenv::Check(rows == Records && static_cast<int>(distinct.size()) == Records,
+                    "the list shows " + std::to_string(rows) + " rows, " +
+                        std::to_string(distinct.size()) + " distinct of the " +
+                        std::to_string(Records) + " records");
+}
+
+// Made on first use and taken down by main, before the application and the library's statics.
+std::unique_ptr<TData> TheData;
+
 TData& Data() {
-    static TData data;
-    return data;
+    if (!TheData) TheData = std::make_unique<TData>();
+    return *TheData;
 }
 
 void BM_DeductListShow(benchmark::State& state) {
     Data();
+    // ULV_BENCH_FAULT: the reload drops a record, as a faulty one would.
+    const bool fault = benchenv::PlantFault();
     for (auto _ : state) {
         deductview::TFrm_ZXFJKCList view(nullptr, deductview::TZXFJKCKind::JXJY);
         view.setAttribute(Qt::WA_DeleteOnClose, false);
-        view.Ctrl.Manager = Data().Manager;
-        view.Ctrl.Records = Data().List;
-        view.Ctrl.Query = rtl::MakeRef<TQuery>();
         view.resize(1400, 800);
         view.show();  // builds the grid and starts the reload timer
+        // The reload as the clerk waits for it: the timer's query and grid fill.
+        while (view.tmrInit->isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
-        // The reload as the timer runs it (the bench's manager keeps the records it holds).
-        view.tmrInit->stop();
-        view.ShowGridData();
         view.Grid()->Frame().Main()->viewport()->repaint();
         state.PauseTiming();
-        // Every record shown.
-        // ULV_BENCH_FAULT: a record lost.
-        const int shown = view.Grid()->Model().rowCount() - (benchenv::PlantFault() ? 1 : 0);
-        benchenv::Check(shown == Records, "the list shows " + std::to_string(shown) + " of " +
-                                              std::to_string(Records) + " records");
+        if (fault && !view.Grid()->DataList.empty()) {
+            view.Grid()->DataList.pop_back();
+            view.Grid()->RefreshData();
+        }
+        CheckShown(view);
         state.ResumeTiming();
     }
     state.counters["rows"] = Records;
@@ -155,7 +200,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Data().List->Clear();
-    svclib::TServiceHost::Instance().Stop();
+    TheData.reset();
     return 0;
 }

@@ -59,10 +59,17 @@ public:
                 Exec(*db, std::string("INSERT INTO ") + table +
                               " (KJYWRID, KJYWRBM, YXBZ) VALUES (" + agent + ", '" + Company +
                               "', 1)");
+            // The country list as a download gives it: one without Taiwan is refused by the
+            // dictionary, which then logged an exception at every load of the gateway's setup.
             Exec(*db, "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX) VALUES (" + agent +
                           ", 'xtcsGz', '{\"gzLb\": []}'), (" + agent +
-                          ", 'gjhdqGz', '{\"gjhdqxxLb\": [{\"gjdm\": \"156\", \"gjmc\": "
-                          "\"中华人民共和国\", \"gjjc\": \"中国\"}]}')");
+                          ", 'gjhdqGz', '{\"gjhdqxxLb\": ["
+                          "{\"gjdm\": \"156\", \"gjmc\": \"中华人民共和国\", \"gjjc\": \"中国\"}, "
+                          "{\"gjdm\": \"344\", \"gjmc\": \"中国香港特别行政区\", \"gjjc\": "
+                          "\"中国香港\"}, "
+                          "{\"gjdm\": \"446\", \"gjmc\": \"中国澳门特别行政区\", \"gjjc\": "
+                          "\"中国澳门\"}, "
+                          "{\"gjdm\": \"158\", \"gjmc\": \"台湾\", \"gjjc\": \"台湾\"}]}')");
             benchfixture::StorePersons(*db, FPersons);
         }
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);

@@ -39,7 +39,6 @@ using benchenv::Check;
 using benchenv::TStopwatch;
 using benchenv::WholeRuns;
 
-constexpr int32_t Rows = 10000;
 const std::vector<std::string> Header = {"工号",       "姓名",     "证照类型",        "证照号码",
                                          "国籍(地区)", "手机号码", "任职受雇从业日期"};
 
@@ -49,6 +48,9 @@ const int32_t SavingRows = [] {
     const long value = text ? std::strtol(text, nullptr, 10) : 0;
     return value >= 10 && value <= framework::MaxImportRows ? static_cast<int32_t>(value) : 100000;
 }();
+// The persons of the imports without saving: 10000, fewer when the saving has fewer (the tests of
+// the checks run on small data).
+const int32_t Rows = std::min<int32_t>(10000, SavingRows);
 // One row in ten has no name: the checks refuse it.
 bool Refused(int32_t i) { return i % 10 == 7; }
 int32_t RefusedRows(int32_t rows) { return rows / 10 + (rows % 10 > 7 ? 1 : 0); }

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchCodeDicts.h"
 #include "ClientBenchEnv.h"
@@ -87,6 +89,23 @@ TBenchEnv& Env() {
 benchenv::TRunTimes Times;
 double LoadedMb = 0, PeakMb = 0;
 
+// Every loaded person holds what its stored row holds: the key, the name, the certificate.
+void CheckLoadedPersons(payeecore::INsrItems& persons) {
+    std::vector<bool> seen(Persons, false);
+    for (int32_t i = 0; i < persons.GetCount(); ++i) {
+        auto person = persons.GetNsrItem(i);
+        const std::string id = person->GetNSRID();
+        const long at = id.size() > 1 ? std::strtol(id.c_str() + 1, nullptr, 10) : -1;
+        benchenv::Check(at >= 0 && at < Persons && !seen[at], "Init gave an unknown person " + id);
+        seen[at] = true;
+        const auto stored = benchfixture::PersonAt(static_cast<int32_t>(at));
+        benchenv::Check(person->GetXM() == stored.XM && person->GetZZLX() == stored.ZZLX &&
+                            person->GetZZHM() == stored.ZZHM,
+                        "Init gave person " + id + " as " + person->GetXM() + " " +
+                            person->GetZZHM() + ", stored " + stored.XM + " " + stored.ZZHM);
+    }
+}
+
 // The first Init of the process (the heap grows while it runs), then later ones after UnInit.
 void BM_ManagerInit(benchmark::State& state, const char* series) {
     Env();
@@ -106,10 +125,15 @@ void BM_ManagerInit(benchmark::State& state, const char* series) {
         month = manager->GetNsrItems()->GetCount();
         state.PauseTiming();
         benchenv::Check(result == 0, "Init: " + message);
-        // ULV_BENCH_FAULT: a person lost, as a faulty load would lose one.
-        const int32_t persons = benchenv::PlantFault() ? all - 1 : all;
-        benchenv::Check(persons == Persons, "Init loaded " + std::to_string(persons) +
-                                                " persons of " + std::to_string(Persons));
+        benchenv::Check(all == Persons, "Init loaded " + std::to_string(all) + " persons of " +
+                                            std::to_string(Persons));
+        auto persons = manager->GetAllNsrItems();
+        // ULV_BENCH_FAULT: a person's name read wrong, as a faulty load would read it.
+        if (benchenv::PlantFault()) {
+            auto person = persons->GetNsrItem(all / 2);
+            person->SetXM(person->GetXM() + "?");
+        }
+        CheckLoadedPersons(*persons);
         loaded = CurrentRssMb();
         LoadedMb = std::max(LoadedMb, loaded);
         state.ResumeTiming();

@@ -570,8 +570,24 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchenv::RunRounds({"BM_MonthRun", "BM_RawReadAndWrite", "BM_RawSameWrites"});
     benchmark::Shutdown();
-    Times.Print("month run", "raw read and write", 2, 1.5, Rows);
-    Times.Print("month run", "raw same writes", 2, 1.5, Rows);
+    // 100000 persons within 1.5 s; a larger company in linear time, a person costing at most
+    // 1.2 times what one costs at 100000 (bench/round gives that figure from its run before).
+    const bool scaling = Rows > 100000;
+    Times.Print("month run", "raw read and write", 2, scaling ? 0 : 1.5, Rows);
+    Times.Print("month run", "raw same writes", 2, scaling ? 0 : 1.5, Rows);
+    if (const auto run = Times.Median("month run"); run && scaling) {
+        const double perRow = *run * 1e6 / Rows;
+        const char* base = std::getenv("ULV_BENCH_BASE_US_A_ROW");
+        const double baseRow = base ? std::strtod(base, nullptr) : 0;
+        if (baseRow > 0)
+            std::printf("month run of %d persons: %.2f us a person against %.2f at 100000, "
+                        "ratio %.2f (target at most 1.2: linear)\n",
+                        Rows, perRow, baseRow, perRow / baseRow);
+        else
+            std::printf("month run of %d persons: %.2f us a person (target: linear, at most 1.2 "
+                        "times a person at 100000; ULV_BENCH_BASE_US_A_ROW not given)\n",
+                        Rows, perRow);
+    }
     if (RunPeakMb > 0) {
         std::printf("month run: peak resident memory %.0f MB (target at most %d MB), process %.0f MB\n",
                     RunPeakMb, Rows > 100000 ? 1200 : 150,

@@ -1,6 +1,6 @@
 // Reading a workbook of 100000 rows x 5 columns (texts in shared strings, as spreadsheet programs
 // write them) with the streaming reader, beside openpyxl reading the same file in read-only mode
-// in a child process (openpyxl_read.py with the system's python3, as many runs as ours). The
+// in a child process (openpyxl_read.py with the system's python3, a read in turn with ours). The
 // workbook is written first in a child process, so that the peak memory reported is the reader's
 // alone. Set ULV_BENCH_XLSX to a path to keep the workbook there.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/DateTime.h"
@@ -37,21 +38,54 @@ size_t ExpectedCells() { return size_t(Rows) * 5; }
 // openpyxl_read.py's exit code when python3 has no openpyxl.
 constexpr int OpenpyxlMissing = 3;
 
+const char* const Names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十"};
+const char* const Heads[] = {"工号", "姓名", "证照号码", "收入额", "入职日期"};
+double Income(uint32_t r) { return 5000 + (r % 1000) * 1.25; }
+double Hired(uint32_t r) { return rtl::EncodeDate(2000, 1, 1) + r % 7000; }
+
 void WriteWorkbook(const std::filesystem::path& path) {
-    const char* names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十"};
     workbook::WorkbookWriter w(path);
     size_t s = w.AddSheet("人员");
-    const char* heads[] = {"工号", "姓名", "证照号码", "收入额", "入职日期"};
-    for (uint32_t c = 0; c < 5; ++c) w.WriteText(s, 0, c, heads[c]);
-    const double start = rtl::EncodeDate(2000, 1, 1);
+    for (uint32_t c = 0; c < 5; ++c) w.WriteText(s, 0, c, Heads[c]);
     for (uint32_t r = 1; r < Rows; ++r) {
         w.WriteText(s, r, 0, "E" + std::to_string(100000 + r));
-        w.WriteText(s, r, 1, names[r % 8]);
+        w.WriteText(s, r, 1, Names[r % 8]);
         w.WriteText(s, r, 2, "1101011990" + std::to_string(10000000 + r));
-        w.WriteNumber(s, r, 3, 5000 + (r % 1000) * 1.25);
-        w.WriteDate(s, r, 4, start + r % 7000);
+        w.WriteNumber(s, r, 3, Income(r));
+        w.WriteDate(s, r, 4, Hired(r));
     }
     w.Close();
+}
+
+// A digest of texts in order (64-bit FNV-1a, each text closed by a zero byte).
+uint64_t Fold(uint64_t digest, std::string_view text) {
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return digest * 1099511628211ull;
+}
+constexpr uint64_t EmptyDigest = 14695981039346656037ull;
+
+// The digest of the texts the batch reader must give for every cell the writer wrote: the
+// values as written, turned into texts by the same rule.
+uint64_t ExpectedDigest() {
+    static const uint64_t digest = [] {
+        uint64_t d = EmptyDigest;
+        for (const char* head : Heads) d = Fold(d, head);
+        for (uint32_t r = 1; r < Rows; ++r) {
+            d = Fold(d, "E" + std::to_string(100000 + r));
+            d = Fold(d, Names[r % 8]);
+            d = Fold(d, "1101011990" + std::to_string(10000000 + r));
+            workbook::Cell income;
+            income.Type = workbook::CellType::Number;
+            income.Number = Income(r);
+            d = Fold(d, workbook::BatchCellText(income));
+            workbook::Cell hired;
+            hired.Type = workbook::CellType::Date;
+            hired.Number = Hired(r);
+            d = Fold(d, workbook::BatchCellText(hired));
+        }
+        return d;
+    }();
+    return digest;
 }
 
 const std::filesystem::path& Workbook() {
@@ -106,6 +140,9 @@ BENCHMARK(BM_ReadXlsxValues)->Apply(benchenv::WholeRuns);
 // The same, turning every cell into its text as the batch reader does.
 void BM_ReadXlsxTexts(benchmark::State& state) {
     const auto& path = Workbook();
+    const uint64_t expected = ExpectedDigest();
+    // ULV_BENCH_FAULT: the reader gives one name wrong, in the last row.
+    const bool fault = benchenv::PlantFault();
     size_t bytes = 0;
     for (auto _ : state) {
         TStopwatch watch;
@@ -114,18 +151,24 @@ void BM_ReadXlsxTexts(benchmark::State& state) {
         workbook::Row row;
         bytes = 0;
         size_t cells = 0;
+        uint64_t digest = EmptyDigest;
         while (sheet->NextRow(row)) {
+            if (fault && row.Index == Rows - 1 && row.Cells.size() > 1) row.Cells[1].Text += "?";
             cells += row.Cells.size();
-            for (const auto& cell : row.Cells) bytes += workbook::BatchCellText(cell).size();
+            for (const auto& cell : row.Cells) {
+                const std::string text = workbook::BatchCellText(cell);
+                bytes += text.size();
+                digest = Fold(digest, text);
+            }
         }
         Times.Add("reader texts", watch.Seconds());
         benchmark::DoNotOptimize(bytes);
         state.PauseTiming();
-        // ULV_BENCH_FAULT: a cell lost, as a faulty reader would lose it.
-        if (benchenv::PlantFault()) --cells;
         benchenv::Check(cells == ExpectedCells(), "the reader turned " + std::to_string(cells) +
                                                       " cells into texts of " +
                                                       std::to_string(ExpectedCells()));
+        benchenv::Check(digest == expected,
+                        "the reader's texts are not the values the workbook holds");
         state.ResumeTiming();
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
@@ -135,13 +178,18 @@ BENCHMARK(BM_ReadXlsxTexts)->Apply(benchenv::WholeRuns);
 // The system's python3: the one with openpyxl, whatever python3 comes first on the PATH.
 constexpr const char* Python = "/usr/bin/python3";
 
+// Why openpyxl cannot be compared, once it is known.
+std::string OpenpyxlSkipped;
+
 // Runs openpyxl_read.py over the workbook for `runs` reads in a child process and adds the
 // seconds of each read to Times as "openpyxl read-only"; says why when it cannot.
 void RunOpenpyxl(size_t runs) {
+    if (!OpenpyxlSkipped.empty()) return;
     if (access(Python, X_OK) != 0) {
-        std::printf("openpyxl comparison skipped: %s not found\n", Python);
+        OpenpyxlSkipped = std::string(Python) + " not found";
         return;
     }
+    const size_t before = Times.Runs("openpyxl read-only");
     const std::string script = ULV_OPENPYXL_SCRIPT;
     const std::string file = Workbook().string();
     const std::string count = std::to_string(runs);
@@ -168,7 +216,7 @@ void RunOpenpyxl(size_t runs) {
     waitpid(pid, &status, 0);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == OpenpyxlMissing) {
-        std::printf("openpyxl comparison skipped: openpyxl is not installed for %s\n", Python);
+        OpenpyxlSkipped = std::string("openpyxl is not installed for ") + Python;
         return;
     }
     std::istringstream lines(text);
@@ -181,9 +229,8 @@ void RunOpenpyxl(size_t runs) {
         if (key == "run_seconds") Times.Add("openpyxl read-only", value);
         if (key == "cells") cells = size_t(value);
     }
-    if (code != 0 || Times.Runs("openpyxl read-only") != runs) {
-        std::printf("openpyxl comparison skipped: %s %s ended with %d\n", Python, script.c_str(),
-                    code);
+    if (code != 0 || Times.Runs("openpyxl read-only") != before + runs) {
+        OpenpyxlSkipped = std::string(Python) + " " + script + " ended with " + std::to_string(code);
         return;
     }
     benchenv::Check(cells == ExpectedCells(), "openpyxl read " + std::to_string(cells) +
@@ -191,17 +238,23 @@ void RunOpenpyxl(size_t runs) {
                                                   std::to_string(ExpectedCells()));
 }
 
+// One read by openpyxl a round, in turns with the reader's runs, so that the load of a shared
+// machine falls on both alike; the child's start and import stay out of the read's seconds.
+void BM_OpenpyxlRead(benchmark::State& state) {
+    for (auto _ : state) RunOpenpyxl(1);
+}
+BENCHMARK(BM_OpenpyxlRead)->Apply(benchenv::WholeRuns);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchenv::RunRounds({"BM_ReadXlsxValues", "BM_ReadXlsxTexts"});
+    benchenv::RunRounds({"BM_ReadXlsxValues", "BM_ReadXlsxTexts", "BM_OpenpyxlRead"});
     benchmark::Shutdown();
-    if (const size_t runs = Times.Runs("reader values")) {
-        RunOpenpyxl(runs);
-        Times.PrintAgainst("reader values", "openpyxl read-only", 10);
-        Times.PrintAgainst("reader texts", "openpyxl read-only", 10);
-    }
+    if (!OpenpyxlSkipped.empty())
+        std::printf("openpyxl comparison skipped: %s\n", OpenpyxlSkipped.c_str());
+    Times.PrintAgainst("reader values", "openpyxl read-only", 10);
+    Times.PrintAgainst("reader texts", "openpyxl read-only", 10);
     return 0;
 }

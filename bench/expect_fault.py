@@ -2,11 +2,13 @@
 """Runs a benchmark program on the small data its environment names, once as it is and once with
 a fault planted in the result of its work (ULV_BENCH_FAULT=1). The first run must pass; the second
 must end with exit code 1 and MESSAGE in its error output: the program's check caught the fault.
+A first run that logs an EXCEPTION line fails as well: its figure would time work that failed.
 
 Usage: expect_fault.py --message MESSAGE -- PROGRAM [ARGS...]
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -14,6 +16,11 @@ import sys
 def run(command, fault):
     env = dict(os.environ, ULV_BENCH_FAULT="1" if fault else "0")
     return subprocess.run(command, env=env, capture_output=True, text=True, errors="replace")
+
+
+def logged_exceptions(output):
+    """The lines the process log marked as an exception ("... EXCEPTION text")."""
+    return [line for line in output.splitlines() if re.search(r"(^|[\])] )EXCEPTION ", line)]
 
 
 def main():
@@ -26,6 +33,12 @@ def main():
     if clean.returncode != 0:
         print(clean.stdout[-4000:], clean.stderr[-4000:], sep="\n")
         print(f"FAIL: without a fault the program ended with {clean.returncode}")
+        return 1
+    # A run that logged an exception timed work that went wrong, whatever its check counted.
+    exceptions = logged_exceptions(clean.stdout + clean.stderr)
+    if exceptions:
+        print("\n".join(exceptions[:10]))
+        print(f"FAIL: without a fault the program logged {len(exceptions)} EXCEPTION line(s)")
         return 1
     faulty = run(args.command, True)
     if faulty.returncode != 1 or args.message not in faulty.stderr:

@@ -178,7 +178,10 @@ void AppendAsciiJsonString(std::string& out, std::string_view text) {
 
 }  // namespace
 
-TCellList::TCellList() : FImpl(new TImpl) {}
+TCellList::TCellList(size_t cells) : FImpl(new TImpl) {
+    // An entry's keys and its row and column take some 40 bytes; a cell's text is mostly short.
+    FImpl->Text.reserve(cells * 64);
+}
 TCellList::~TCellList() { delete FImpl; }
 
 // Written straight as text, the way Dump writes CellEntry's objects: a row's list is built for

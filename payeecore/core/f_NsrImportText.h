@@ -45,7 +45,8 @@ std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
 // The cell list of one row built up in memory, read as text once the row is done.
 class TCellList {
 public:
-    TCellList();
+    // `cells`: the cells the row will have, so that its text is laid out once.
+    explicit TCellList(size_t cells = 0);
     ~TCellList();
     TCellList(const TCellList&) = delete;
     TCellList& operator=(const TCellList&) = delete;

@@ -254,4 +254,10 @@ public:
     rtl::Ref<INSRSBItem> NewNSRSBItem() override;
 };
 
+// Gives back the room a person's texts kept for growing once an import has filled it: the
+// import keeps every accepted person until it is saved.
+inline void ShrinkNsrTexts(INsrItem& person) noexcept {
+    if (auto* item = dynamic_cast<TNsrItem*>(&person)) item->ShrinkTexts();
+}
+
 }  // namespace payeecore

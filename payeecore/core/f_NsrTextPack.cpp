@@ -38,11 +38,14 @@ const char* TakeLength(const char* p, size_t& length) noexcept {
     }
 }
 
-// A new block takes room for a loaded person's texts at once (the loader gives back what is left
-// over); a grown one is rounded up to a few bytes, so that a record filled already keeps little
-// room it does not use.
+// A new block takes room for a loaded person's texts at once; a full one doubles, so that a
+// person filled text by text (an import row, its cell list and errors) moves its block a few
+// times, not once a text. Whoever fills a record gives back the room left over (Shrink); a
+// block given back grows to the text's size rounded up to a few bytes, so that a record kept by
+// the hundred thousand and changed later keeps little room it does not use.
 constexpr size_t FirstCapacity = 256;
 constexpr size_t Granule = 32;
+constexpr size_t MaxCapacity = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -78,13 +81,15 @@ size_t TNsrTextPack::BlockBytes() const noexcept {
 }
 
 void TNsrTextPack::Reserve(size_t used) {
-    THeader header{0, 0};
+    THeader header{0, 0, 0};
     if (FBlock) std::memcpy(&header, FBlock, sizeof header);
     if (used <= header.Capacity) return;
-    if (used > UINT32_MAX - sizeof(THeader)) throw std::bad_alloc();
+    if (used > MaxCapacity) throw std::bad_alloc();
     const size_t rounded = (used + Granule - 1) / Granule * Granule;
-    const size_t capacity = std::min<size_t>(FBlock ? rounded : std::max(rounded, FirstCapacity),
-                                             UINT32_MAX - sizeof(THeader));
+    const size_t grown = !FBlock        ? FirstCapacity
+                         : header.Shrunk ? rounded
+                                         : size_t{header.Capacity} * 2;
+    const size_t capacity = std::min<size_t>(std::max(rounded, grown), MaxCapacity);
     void* block = std::realloc(FBlock, sizeof(THeader) + capacity);
     if (!block) throw std::bad_alloc();
     FBlock = static_cast<char*>(block);
@@ -115,7 +120,10 @@ void TNsrTextPack::Set(uint8_t slot, std::string_view text) {
         from = to = static_cast<size_t>(p - begin);
         if (p < end && static_cast<uint8_t>(*p) == slot) {
             size_t length = 0;
-            to = static_cast<size_t>(TakeLength(p + 1, length) + length - begin);
+            const char* bytes = TakeLength(p + 1, length);
+            // The checks write back many a text they read: the same bytes move nothing.
+            if (std::string_view(bytes, length) == text) return;
+            to = static_cast<size_t>(bytes + length - begin);
         }
     }
     if (text.empty() && from == to) return;
@@ -145,13 +153,15 @@ void TNsrTextPack::Shrink() noexcept {
     if (!FBlock) return;
     THeader header;
     std::memcpy(&header, FBlock, sizeof header);
-    if (header.Capacity == header.Used) return;
+    header.Shrunk = 1;
     // A smaller block in place of the larger; when none is given the larger one stays.
-    if (void* block = std::realloc(FBlock, sizeof(THeader) + header.Used)) {
-        FBlock = static_cast<char*>(block);
-        header.Capacity = header.Used;
-        std::memcpy(FBlock, &header, sizeof header);
+    if (header.Capacity != header.Used) {
+        if (void* block = std::realloc(FBlock, sizeof(THeader) + header.Used)) {
+            FBlock = static_cast<char*>(block);
+            header.Capacity = header.Used;
+        }
     }
+    std::memcpy(FBlock, &header, sizeof header);
 }
 
 }  // namespace payeecore

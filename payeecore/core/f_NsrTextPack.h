@@ -25,15 +25,18 @@ public:
     // Stores a text (it may be a view of this pack's own texts); an empty one removes the slot.
     // Throws std::bad_alloc.
     void Set(uint8_t slot, std::string_view text);
-    // Gives back the room kept for further texts, once a record is filled.
+    // Gives back the room kept for further texts, once a record is filled: a block doubles while
+    // its record is filled and grows by a few bytes a text after this.
     void Shrink() noexcept;
     // The bytes the block takes, its header included; 0 without texts.
     size_t BlockBytes() const noexcept;
 
 private:
     struct THeader {
-        uint32_t Used;      // bytes of the entries
-        uint32_t Capacity;  // room for entries
+        uint32_t Used;           // bytes of the entries
+        uint32_t Capacity : 31;  // room for entries
+        // Given back once: a filled record grows by little from then on, not by doubling.
+        uint32_t Shrunk : 1;
     };
     const char* Begin() const noexcept;
     const char* End() const noexcept;

@@ -17,6 +17,7 @@
 #include "framework/f_WorkbookImport.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportRow.h"
+#include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
@@ -226,7 +227,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         }
         if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
 
-        TCellList cellList;
+        TCellList cellList(plan.Props.size());
         struct TStore {
             INsrItem& Person;
             TCellList& Cells;
@@ -329,6 +330,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
             AddRowError(person->GetErrorMsg(), row, FErrorInfo->GetErrorMsg(), prop));
     }
     FErrorInfo->Clear();
+    ShrinkNsrTexts(*person);
     return person;
 }
 

@@ -20,6 +20,7 @@
 #include "framework/f_WorkbookImport.h"
 #include "payeecore/api/f_NsrBatchChecks.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrImportText.h"
 #include "payeecore/core/f_TaxNsrManager.h"
 #include "rtl/DateTime.h"
@@ -341,6 +342,7 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import
                                        {person->GetXM(), person->GetGH()}));
         return {};
     }
+    ShrinkNsrTexts(*person);
     return person;
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -1155,10 +1156,12 @@ TEST_F(ImportTest, FaultyRowsAreRecheckedAndExported) {
               QStringLiteral("共读取【2】条信息,其中【2】信息正确,【0】条信息有误"));
 }
 
-// 25000 persons waiting go in three requests of 10000, 10000 and 5000.
+// Persons waiting beyond a batch go in batches of the batch's size, the last one with the rest:
+// 10000 a batch in the product (the question's text over 10000 persons is in the rules' table);
+// 25 persons in batches of ten show the split as well as 25000 in batches of 10000.
 TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     Env.Exec("UPDATE NSRJCXXZB SET SBZT = 2");
-    const int extra = 25000;
+    const int extra = 25;
     Env.Exec("BEGIN");
     for (int i = 0; i < extra; ++i) {
         char first17[18];
@@ -1174,17 +1177,23 @@ TEST_F(ActionsTest, ManyPersonsAreSubmittedInBatchesOfTenThousand) {
     }
     Env.Exec("COMMIT");
     auto view = OpenView();
+    EXPECT_EQ(view->SubmitBatch, 10000);
+    view->SubmitBatch = 10;
     Env.UI().Clear();
     Env.UI().QueueResult(svclib::mrYes);
     view->btnBSDJ->click();
-    EXPECT_TRUE(Asked("当前有[25000]位人员信息需要报送，由于人数过多，系统将进行分批处理，请确认是否现在"
-                      "报送？"))
+    EXPECT_TRUE(Asked("当前有[25]位人员信息需要报送，请确认是否现在报送？"))
         << ::testing::PrintToString(Messages());
     const auto sent = Persons.Submissions();
     ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(Messages());
-    EXPECT_EQ(sent[0].Persons.size(), 10000u);
-    EXPECT_EQ(sent[1].Persons.size(), 10000u);
-    EXPECT_EQ(sent[2].Persons.size(), 5000u);
+    EXPECT_EQ(sent[0].Persons.size(), 10u);
+    EXPECT_EQ(sent[1].Persons.size(), 10u);
+    EXPECT_EQ(sent[2].Persons.size(), 5u);
+    // Every waiting person once, in one of the batches.
+    std::set<std::string> persons;
+    for (const auto& batch : sent)
+        for (const auto& person : batch.Persons) persons.insert(person.Sfzjhm);
+    EXPECT_EQ(persons.size(), 25u);
     EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。"));
 }
 

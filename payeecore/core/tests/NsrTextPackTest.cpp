@@ -75,6 +75,33 @@ TEST(NsrTextPackTest, ShrinkKeepsTheTextsInTheirBytes) {
     EXPECT_EQ(pack.Get(4), "110101199001011234");
 }
 
+// An import fills a person text by text: its block doubles as it fills, rather than moving once
+// a text, and a Shrink once it is complete gives the spare room back.
+TEST(NsrTextPackTest, FillingDoublesTheBlockAndShrinkTrimsIt) {
+    TNsrTextPack pack;
+    std::vector<size_t> sizes;
+    for (int slot = 0; slot < 100; ++slot) {
+        pack.Set(static_cast<uint8_t>(slot), std::string(30, static_cast<char>('a' + slot % 26)));
+        if (sizes.empty() || sizes.back() != pack.BlockBytes()) sizes.push_back(pack.BlockBytes());
+    }
+    // 3200 bytes of entries from a first block of 256: 256, 512, 1024, 2048, 4096.
+    EXPECT_LE(sizes.size(), 5u);
+    pack.Shrink();
+    EXPECT_LT(pack.BlockBytes(), sizes.back());
+    EXPECT_LE(pack.BlockBytes(), 100u * 32u + 8u);
+    for (int slot = 0; slot < 100; ++slot)
+        EXPECT_EQ(pack.Get(static_cast<uint8_t>(slot)),
+                  std::string(30, static_cast<char>('a' + slot % 26)));
+    // Writing a slot's own text again keeps the trimmed block as it is.
+    const size_t trimmed = pack.BlockBytes();
+    pack.Set(42, std::string(30, static_cast<char>('a' + 42 % 26)));
+    EXPECT_EQ(pack.BlockBytes(), trimmed);
+    // A complete record changed later (a save's key and time) grows by the text, not doubled.
+    pack.Set(150, "N0000042");
+    EXPECT_EQ(pack.Get(150), "N0000042");
+    EXPECT_LE(pack.BlockBytes(), trimmed + 10 + 32);
+}
+
 // A text taken from the pack itself stays whole when its block moves or changes.
 TEST(NsrTextPackTest, TextsOfThePackItself) {
     TNsrTextPack pack;
