@@ -249,8 +249,8 @@ TEST_F(ListImportTest, AListBroughtBackAfterAnotherListsImportShowsTheStoresRows
 }
 
 // A workbook with a child and a patient without the amount the patient bears, imported through
-// the children's list: the child is stored, the patient's sheet is refused naming that amount,
-// and no leftover trace line of the child's share is written.
+// the children's list: the patient's sheet is refused naming that amount, and no leftover trace
+// line of the child's share is written.
 TEST_F(ListImportTest, ChildImportedThroughItsListAndAPatientWithoutTheBorneAmountRefused) {
     constexpr size_t ZNJYSheetIndex = 2, DBYLSheetIndex = 7;
     const fs::path folder = Temp.Path() / "子女";
@@ -271,9 +271,8 @@ TEST_F(ListImportTest, ChildImportedThroughItsListAndAPatientWithoutTheBorneAmou
     const std::string summary = ZXFJKCViewManager().Summary();
     EXPECT_NE(summary.find("【明细行1】的【个人负担金额】未填写，请检查"), std::string::npos)
         << summary;
-    EXPECT_EQ(Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE ZNXM = '小明'"), 1)
-        << summary;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(*children) == 1; }));
+    EXPECT_EQ(Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE ZNXM = '小明'"), 0)
+        << "a workbook with a refused sheet is not imported";
     EXPECT_FALSE(Env.Env.Logged("11111111111"));
 }
 

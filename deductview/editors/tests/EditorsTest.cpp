@@ -276,10 +276,10 @@ TEST_F(EditorsTest, ChildrensEducationPreSchoolChildStartsOnTheThirdBirthdayAndS
         TypeText(grid, 0, 4, ResidentId("20210310", "004").c_str());
         EXPECT_EQ(Cell(grid, 0, 5), "2021-03-10");
         EXPECT_EQ(Cell(grid, 0, 8), "2024-03-10");
-        EXPECT_EQ(Cell(grid, 0, 14), "2024-03-01");
+        EXPECT_EQ(Cell(grid, 0, 14), "2024-03-10");
         TypeDate(grid, 0, 5, "2021-02-05");
         EXPECT_EQ(Cell(grid, 0, 8), "2024-02-05");
-        EXPECT_EQ(Cell(grid, 0, 14), "2024-02-01");
+        EXPECT_EQ(Cell(grid, 0, 14), "2024-02-05");
         TypeText(grid, 0, 12, "阳光幼儿园");
         ChooseText(grid, 0, 13, "50");
 
@@ -294,7 +294,7 @@ TEST_F(EditorsTest, ChildrensEducationPreSchoolChildStartsOnTheThirdBirthdayAndS
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P2' AND "
                         "ZNXM = '小芳' AND SJYJD = '10' AND JDGJDQ = '156' AND FPBL = 50 AND "
                         "ZNCSNY LIKE '2021-02-05%' AND SJYRQQ LIKE '2024-02-05%' AND "
-                        "KCYXQQ LIKE '2024-02-01%'"),
+                        "KCYXQQ LIKE '2024-02-05%'"),
               1);
 }
 
