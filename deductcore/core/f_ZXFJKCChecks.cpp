@@ -357,6 +357,13 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
                                                         {standard.ElderShareMax.ToString(0)});
                                  return std::string();
                              }});
+            // An only child supports alone: nobody shares the deduction.
+            rules.push_back({"GTSYR", [sylr](IUlv_ZXFJKC_SBZB& r) {
+                                 auto s = sylr(r);
+                                 return If(s && s->GetDSZN() == "10" && s->GetGTSYRs() &&
+                                               s->GetGTSYRs()->GetCount() > 0,
+                                           "独生子女不能填写共同赡养人信息。");
+                             }});
             rules.push_back({"GTSYRMX", [sylr](IUlv_ZXFJKC_SBZB& r) {
                                  auto s = sylr(r);
                                  auto others = s ? s->GetGTSYRs() : nullptr;

@@ -22,6 +22,11 @@
 
 namespace deductcore {
 
+namespace {
+// The children's stage whose start is not typed but follows from the birth date.
+constexpr std::string_view PreSchoolStage = "10";
+}  // namespace
+
 std::string CurrentYear() {
     return framework::GlobalVarsSystemBusinessInfo()->GetSDYF().substr(0, 4);
 }
@@ -362,6 +367,9 @@ int32_t TUlv_ZXFJKC_ZNJYManager::CompleteZNJYMXB(std::string_view year,
             return -1;
         }
         row->SetND(year);
+        // Pre-school education is deducted from the child's third birthday, whatever was typed.
+        if (row->GetSJYJD() == PreSchoolStage && row->GetZNCSNY() > 1)
+            row->SetSJYRQQ(rtl::IncMonth(row->GetZNCSNY(), 36));
         // The deduction runs from the month the stage began to the month education ends (or the
         // stage's end), within the year.
         rtl::TDateTime to = row->GetJYZZRQ() > 1 ? row->GetJYZZRQ() : row->GetSJYRQZ();

@@ -150,7 +150,6 @@ TSheetRead<std::vector<TZNJYRow>> ReadZNJYRows(const TExcelSheetData& sheet,
             const std::string e = Cell(sheet, E, row);
             if (e.empty()) continue;
             const int n = row - 2;
-            framework::DebugWriteLog("11111111111:" + Cell(sheet, N, row));
             const std::string c = Cell(sheet, C, row), g = Cell(sheet, G, row),
                               h = Cell(sheet, H, row), l = Cell(sheet, L, row),
                               m = Cell(sheet, M, row), ratio = Cell(sheet, N, row);
@@ -492,7 +491,7 @@ TSheetRead<std::vector<TDBYLRow>> ReadDBYLRows(const TExcelSheetData& sheet,
             if (zzlx.empty()) Fail("【明细行%d】的【身份证件类型】不是有效的证件类型，请检查", n);
             if (f.empty()) Fail("【明细行%d】的【国籍(地区)】未填写，请检查", n);
             if (gjdq.empty()) Fail("【明细行%d】的【国籍(地区)】不是有效的国籍(地区)，请检查", n);
-            if (g.empty()) Fail("【明细行%d】的【个人负担方式】未填写，请检查", n);
+            if (g.empty()) Fail("【明细行%d】的【个人负担金额】未填写，请检查", n);
             if (h.empty()) Fail("【明细行%d】的【医疗支出总金额】未填写，请检查", n);
             TDBYLRow out;
             out.Key = PersonKey(b, zzlx, e, gjdq);

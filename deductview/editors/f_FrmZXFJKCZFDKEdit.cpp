@@ -43,7 +43,7 @@ namespace {
 const TEditorTexts ZFDKTexts{" 住房贷款支出信息", "住房贷款专项附加扣除保存失败",
                              "Tfrm_ZXFJKCZFDKEdit", false};
 
-bool DateSet(rtl::TDateTime date) { return date > rtl::MinDateTime + 0.5; }
+bool DateSet(rtl::TDateTime date) { return TZXFJKCEditController::DateSet(date); }
 
 QDate ToQDate(rtl::TDateTime date) {
     if (!DateSet(date)) return {};

@@ -144,8 +144,12 @@ bool TZXFJKCEditController::RowEditable(IUlv_ZXFJKC_SBMXB* row) const {
     return FMode != ModeBrowse && row && row->GetCJLY() == "1";
 }
 
+bool TZXFJKCEditController::DateSet(rtl::TDateTime date) {
+    return date > rtl::MinDateTime + 0.5 && !(date > -1 && date < 1);
+}
+
 QString TZXFJKCEditController::DateText(rtl::TDateTime date) {
-    if (date <= rtl::MinDateTime + 0.5) return {};
+    if (!DateSet(date)) return {};
     return QString::fromStdString(rtl::FormatDateTime("yyyy-mm-dd", date));
 }
 

@@ -119,7 +119,10 @@ public:
     // Date cells: an empty text writes the minimum date; false when the text is the value.
     static bool SetDatePropValue(deductcore::IUlv_ZXFJKC_SBMXB& row, const char* prop,
                                  const QString& text);
-    // A date cell's text: "yyyy-MM-dd", empty for the minimum date.
+    // False for the minimum date and for the zero day 1899-12-30, which no row ever holds: both
+    // mean "never set".
+    static bool DateSet(rtl::TDateTime date);
+    // A date cell's text: "yyyy-MM-dd", empty for a date not set.
     static QString DateText(rtl::TDateTime date);
 
     // Without a person: "纳税人信息不完整，不能增加明细" and false.

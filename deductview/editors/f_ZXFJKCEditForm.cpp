@@ -61,8 +61,7 @@ void TZXFJKCEditLink::mousePressEvent(QMouseEvent* event) {
 }
 
 QString StampText(rtl::TDateTime stamp) {
-    if (stamp <= 0 && stamp > -1) return {};
-    if (stamp <= rtl::MinDateTime + 0.5) return {};
+    if (!TZXFJKCEditController::DateSet(stamp)) return {};
     return QString::fromStdString(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", stamp));
 }
 

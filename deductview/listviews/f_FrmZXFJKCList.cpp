@@ -325,8 +325,12 @@ void TFrm_ZXFJKCList::Guarded(const char* method, F&& body) {
 
 void TFrm_ZXFJKCList::showEvent(QShowEvent* e) {
     Tfrm_CustomedViewer::showEvent(e);
-    // The host hides and shows its pages: the grid is built once.
-    if (FShown) return;
+    // The host hides and shows its pages: the grid is built once, and the rows are read again
+    // each time the page comes back, since an import or another page may have changed the store.
+    if (FShown) {
+        if (!e->spontaneous() && FGrid) tmrInit->start();
+        return;
+    }
     FShown = true;
     Guarded("FormShow", [this] { FormShow(); });
 }

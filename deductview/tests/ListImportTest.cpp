@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStackedWidget>
 #include <QTreeView>
 
 #include <filesystem>
@@ -212,6 +213,67 @@ TEST_F(ListImportTest, AViewClosedDuringTheRunIsToldNothing) {
     EXPECT_EQ(Env.Windows.FindWindow(handle), nullptr);
     WaitRunEnd();
     EXPECT_EQ(Stored(), 1) << "the run goes on without its view";
+}
+
+// The host keeps its pages in a stack and brings an open page back when its navigation entry is
+// clicked: a list hidden while the import of another kind's list ran shows the imported rows
+// when it comes back, without 查询.
+TEST_F(ListImportTest, AListBroughtBackAfterAnotherListsImportShowsTheStoresRows) {
+    const fs::path folder = Temp.Path() / "单个";
+    fs::create_directories(folder);
+    WriteBook(folder / "一个.xls", TViewFixture::Persons()[2].Id,
+              {{JXJYSheetIndex, {{"B4", "2018-09"}, {"C4", "2022-06"}, {"D4", "大学本科"}}}});
+    QStackedWidget pages;
+    pages.resize(1500, 700);
+    TFrm_ZXFJKCList* education = Env.Show(TZXFJKCKind::JXJY);
+    TFrm_ZXFJKCList* children = Env.Show(TZXFJKCKind::ZNJY);
+    ASSERT_TRUE(education && children);
+    pages.addWidget(education);
+    pages.addWidget(children);
+    pages.setCurrentWidget(education);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    Env.WaitLoaded(*education);
+    ASSERT_EQ(Rows(*education), 0);
+
+    pages.setCurrentWidget(children);
+    Env.WaitLoaded(*children);
+    Import(*children, folder);
+    WaitRunEnd();
+    ASSERT_EQ(Stored(), 1);
+
+    pages.setCurrentWidget(education);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(*education) == 1; }));
+    EXPECT_EQ(testenv::ColumnTexts(*education->Grid(), "XM"),
+              std::vector<std::string>{TViewFixture::Persons()[2].Name});
+}
+
+// A workbook with a child and a patient without the amount the patient bears, imported through
+// the children's list: the patient's sheet is refused naming that amount, and no leftover trace
+// line of the child's share is written.
+TEST_F(ListImportTest, ChildImportedThroughItsListAndAPatientWithoutTheBorneAmountRefused) {
+    constexpr size_t ZNJYSheetIndex = 2, DBYLSheetIndex = 7;
+    const fs::path folder = Temp.Path() / "子女";
+    fs::create_directories(folder);
+    WriteBook(folder / "一个.xls", TViewFixture::Persons()[2].Id,
+              {{ZNJYSheetIndex,
+                {{"C3", "小明"}, {"D3", "居民身份证"}, {"E3", "110101201501010019"},
+                 {"F3", "2015-01-01"}, {"G3", "中国"}, {"H3", "义务教育"}, {"I3", "2018-09"},
+                 {"L3", "中国"}, {"M3", "第一小学"}, {"N3", "100%"}}},
+               {DBYLSheetIndex,
+                {{"B3", "李梅"}, {"C3", "配偶"}, {"D3", "居民身份证"},
+                 {"E3", "110101198601010027"}, {"F3", "中国"}, {"H3", "50000"}}}});
+    Env.Env.Exec("DELETE FROM Ulv_ZXFJKC_ZNJYZB");
+    TFrm_ZXFJKCList* children = Env.Show(TZXFJKCKind::ZNJY);
+    ASSERT_NE(children, nullptr);
+    Import(*children, folder);
+    WaitRunEnd();
+    const std::string summary = ZXFJKCViewManager().Summary();
+    EXPECT_NE(summary.find("【明细行1】的【个人负担金额】未填写，请检查"), std::string::npos)
+        << summary;
+    EXPECT_EQ(Env.Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE ZNXM = '小明'"), 0)
+        << "a workbook with a refused sheet is not imported";
+    EXPECT_FALSE(Env.Env.Logged("11111111111"));
 }
 
 // "导出" through the view: "全部人员" writes a workbook for every person with a record into the

@@ -172,7 +172,9 @@ rtl::Ref<IUlv_ZXFJKC_SBZB> Filled(TKind kind, TDeductEnv& env, std::string_view 
         }
         case TKind::SYLR: {
             auto sylr = rtl::Query<IUlv_ZXFJKC_SYLRZB>(record);
-            sylr->SetDSZN("10");
+            sylr->SetDSZN("20");
+            sylr->SetFTFS("1");
+            sylr->SetBNDYKCJE(rtl::Currency::FromInt(1000));
             auto parent = rtl::MakeRef<TSYLRMXB>();
             parent->SetXM("张父");
             parent->SetZZLX("201");
@@ -609,8 +611,15 @@ TEST(ZXFJKCChecks, RecordChecksPerKind) {
         {"another person's loan", TKind::ZFDK, "P2", [](IUlv_ZXFJKC_SBZB&) {}, 0, ""},
         {"only child or not chosen", TKind::SYLR, "P1",
          sylr([](IUlv_ZXFJKC_SYLRZB& r) { r.SetDSZN(""); }), -1, "请选择是否独生子女。"},
+        {"an only child shares with nobody", TKind::SYLR, "P1",
+         sylr([](IUlv_ZXFJKC_SYLRZB& r) {
+             r.SetDSZN("10");
+             r.SetFTFS("-1");
+         }),
+         -1, "独生子女不能填写共同赡养人信息。"},
         {"a share method chosen", TKind::SYLR, "P1", sylr([](IUlv_ZXFJKC_SYLRZB& r) {
              r.SetDSZN("20");
+             r.SetFTFS("");
              r.SetBNDYKCJE(rtl::Currency::FromInt(1000));
          }),
          -1, "请选择分摊方式。"},
@@ -702,6 +711,13 @@ TEST(ZXFJKCManager, SpouseCheckAndTheKindsOwnOperations) {
     EXPECT_EQ(child->GetKCYXQQ(), D(2024, 1, 1));
     EXPECT_EQ(child->GetKCYXQZ(), D(2024, 6, 30));
     EXPECT_EQ(children->CompleteZNJYMXB("20x4", child), -1);
+    // Pre-school starts on the third birthday, whatever start the row held.
+    child->SetJYZZRQ(rtl::MinDateTime);
+    child->SetSJYJD("10");
+    child->SetZNCSNY(D(2021, 3, 10));
+    ASSERT_EQ(children->CompleteZNJYMXB("2024", child), 0);
+    EXPECT_EQ(child->GetSJYRQQ(), D(2024, 3, 10));
+    EXPECT_EQ(child->GetKCYXQQ(), D(2024, 3, 1));
 
     // Elderly support makes co-supporters; a record of another kind is refused by a manager.
     auto elders = rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();

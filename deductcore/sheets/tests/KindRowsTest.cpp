@@ -374,7 +374,7 @@ TEST_F(KindRows, SeriousIllnessChecksInOrderAndExactAmounts) {
          {"unknown nationality",
           {{"F3", "火星"}},
           Framed("【明细行1】的【国籍(地区)】不是有效的国籍(地区)，请检查")},
-         {"borne amount", {{"G3", ""}}, Framed("【明细行1】的【个人负担方式】未填写，请检查")},
+         {"borne amount", {{"G3", ""}}, Framed("【明细行1】的【个人负担金额】未填写，请检查")},
          {"total", {{"H3", ""}}, Framed("【明细行1】的【医疗支出总金额】未填写，请检查")}},
         [&](const auto& sheet) { return ReadDBYLRows(sheet, Lookups).Message; });
 

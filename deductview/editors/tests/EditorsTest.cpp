@@ -257,6 +257,47 @@ TEST_F(EditorsTest, ChildrensEducationNewChildWithSpouseSaved) {
               1);
 }
 
+// A pre-school child's start is not typed: it is the third birthday, shown as soon as the birth
+// date is known, kept when the birth date changes, and the record saves.
+TEST_F(EditorsTest, ChildrensEducationPreSchoolChildStartsOnTheThirdBirthdayAndSaves) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        PickPerson(form.edtXM, "ls");
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        TypeText(grid, 0, 1, "小芳");
+        ChooseText(grid, 0, 2, "女");
+        ChooseText(grid, 0, 7, "学前教育阶段");
+        EXPECT_EQ(Cell(grid, 0, 11), "中国") << "pre-school is at home";
+        EXPECT_EQ(Cell(grid, 0, 8), "") << "no birth date yet";
+        EXPECT_EQ(ClickCell(grid, 0, 8), nullptr) << "the start is not typed";
+        ChooseText(grid, 0, 3, "居民身份证");
+        TypeText(grid, 0, 4, ResidentId("20210310", "004").c_str());
+        EXPECT_EQ(Cell(grid, 0, 5), "2021-03-10");
+        EXPECT_EQ(Cell(grid, 0, 8), "2024-03-10");
+        EXPECT_EQ(Cell(grid, 0, 14), "2024-03-10");
+        TypeDate(grid, 0, 5, "2021-02-05");
+        EXPECT_EQ(Cell(grid, 0, 8), "2024-02-05");
+        EXPECT_EQ(Cell(grid, 0, 14), "2024-02-05");
+        TypeText(grid, 0, 12, "阳光幼儿园");
+        ChooseText(grid, 0, 13, "50");
+
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"}) << Env.Results.size();
+        EXPECT_EQ(Cell(grid, 0, 8), "2024-02-05");
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P2' AND "
+                        "ZNXM = '小芳' AND SJYJD = '10' AND JDGJDQ = '156' AND FPBL = 50 AND "
+                        "ZNCSNY LIKE '2021-02-05%' AND SJYRQQ LIKE '2024-02-05%' AND "
+                        "KCYXQQ LIKE '2024-02-05%'"),
+              1);
+}
+
 TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTheSpouse) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
     Store(Env, *manager, "P1", {Child()});

@@ -165,6 +165,7 @@ TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
         viewlib::TVSTGridViewer& grid = *form.VSTEdit;
         ASSERT_EQ(grid.Model().rowCount(), 1);
         EXPECT_EQ(Cell(grid, 0, 16), "扣缴义务人");
+        EXPECT_EQ(Cell(grid, 0, 15), "") << "a new lease was never collected";
         ChooseSearch(grid, 0, 0, "上海");
         EXPECT_EQ(Cell(grid, 0, 0), "上海市");
         ChooseText(grid, 0, 1, "个人");
@@ -317,6 +318,8 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
         WaitFilled(form);
         EXPECT_EQ(form.windowTitle().toStdString(), "新增 2024年 住房贷款支出信息");
         EXPECT_EQ(form.edtCJLY->text().toStdString(), "扣缴义务人");
+        EXPECT_EQ(form.dtpGXSJ->EditControl()->text().toStdString(), "") << "never updated";
+        EXPECT_FALSE(form.dtpGXSJ->Date().isValid());
         // The provinces came from the worker, without Hong Kong.
         ASSERT_TRUE(form.Preloader);
         form.Preloader->Join();
@@ -404,6 +407,11 @@ TEST_F(HousingEditorsTest, LoanEditUnchangedStoredChoiceAndTheFirstRepaymentSave
         // An emptied term stores 0 and the check refuses it.
         TypeAndTab(form.edtGJJ_DKQX, QString());
         EXPECT_EQ(form.House(false)->GetGJJDKItem()->GetDKQX(), 0);
+        // A term beyond 240 months is deducted for 240 months only.
+        TypeAndTab(form.edtGJJ_DKQX, QStringLiteral("360"));
+        EXPECT_EQ(form.dtpGJJ_KCYXQZ->Date(), QDate(2041, 2, 28));
+        TypeAndTab(form.edtGJJ_DKQX, QStringLiteral("241"));
+        EXPECT_EQ(form.dtpGJJ_KCYXQZ->Date(), QDate(2041, 2, 28));
         TypeAndTab(form.edtGJJ_DKQX, QStringLiteral("120"));
         EXPECT_EQ(form.dtpGJJ_KCYXQZ->Date(), QDate(2031, 2, 28));
         Env.UI().Clear();

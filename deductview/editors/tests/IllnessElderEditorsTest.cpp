@@ -278,6 +278,15 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
         EXPECT_FALSE(form.edtBNDYKCJE->isEnabled());
         EXPECT_FALSE(form.cbxFTFS->isEnabled());
         EXPECT_FALSE(form.FTFSMark->isVisible());
+        // An only child shares the deduction with nobody: the co-supporter still listed is refused.
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"独生子女不能填写共同赡养人信息。"});
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB"), 0);
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR"), 0);
+        ClickCell(others, 0, 0);
+        QTest::mouseClick(form.btnDelete1, Qt::LeftButton);
+        EXPECT_EQ(others.Model().rowCount(), 0);
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"}) << Env.Results.size();
@@ -301,16 +310,16 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
     ASSERT_EQ(manager->LoadObject(TEditorEnv::Year, Env.Person("P1").Get(), saved, nullptr), 0);
     auto elder = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRZB>(saved);
     EXPECT_EQ(elder->GetBNDYKCJE().ToString(), "3000.00");
-    ASSERT_EQ(elder->GetGTSYRs()->GetCount(), 1);
-    EXPECT_EQ(elder->GetGTSYRs()->GetGTSYR(0)->GetGJDQ(), "840");
+    EXPECT_EQ(elder->GetGTSYRs()->GetCount(), 0);
     auto parent = rtl::Query<deductcore::IUlv_ZXFJKC_SYLRMXB>(saved->GetSBMXBs()->GetSBMXB(0));
     ASSERT_TRUE(parent);
     EXPECT_EQ(parent->GetYNSRGX(), "5");
 }
 
-// A co-supporter row is checked when the record is saved: an empty one with the kind's prompt,
-// then a resident identity number with a wrong check character, are refused and nothing is
-// stored; a right number saves the row with its holder's birth date and the relationship "7".
+// A co-supporter row is checked when the record is saved: a foreign passport without a
+// nationality, an empty row with the kind's prompt, then a resident identity number with a wrong
+// check character, are refused and nothing is stored; then both rows are saved, the foreign one
+// with its nationality, the resident with the holder's birth date and the relationship "7".
 TEST_F(IllnessElderEditorsTest, ElderCoSupportersAreCheckedOnSaving) {
     const std::string wrong = ResidentId("19800101", "007").substr(0, 17) + "0";
     const std::string right = ResidentId("19800101", "007");
@@ -323,7 +332,13 @@ TEST_F(IllnessElderEditorsTest, ElderCoSupportersAreCheckedOnSaving) {
         TypeText(grid, 0, 1, "张大山");
         ChooseText(grid, 0, 2, "居民身份证");
         TypeText(grid, 0, 3, ResidentId("19630815", "005").c_str());
-        QTest::mouseClick(form.RBtnYes, Qt::LeftButton);
+        // Not an only child: a share method chosen by the arrow keys and an amount typed.
+        ASSERT_TRUE(form.RBtnNo->isChecked());
+        ChooseByArrows(form.cbxFTFS, form.cbxFTFS->itemText(1).toUtf8().constData());
+        QTest::keyClick(form.cbxFTFS, Qt::Key_Tab);
+        QTest::keyClick(form.edtBNDYKCJE, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.edtBNDYKCJE, "1000");
+        QTest::keyClick(form.edtBNDYKCJE, Qt::Key_Tab);
         QTest::mouseClick(form.btnAdd1, Qt::LeftButton);
         viewlib::TVSTGridViewer& others = *form.VSTGTSYR;
         ASSERT_EQ(others.Model().rowCount(), 1);
@@ -335,16 +350,27 @@ TEST_F(IllnessElderEditorsTest, ElderCoSupportersAreCheckedOnSaving) {
             ASSERT_FALSE(said.empty());
             EXPECT_NE(said.back().find(part), std::string::npos) << said.back();
         };
-        saveSays("【共同赡养人1】共同赡养人姓名不能为空。");
+        TypeText(others, 0, 0, "John");
+        ChooseText(others, 0, 1, "外国护照");
+        TypeText(others, 0, 2, "E12345678");
+        EXPECT_EQ(Cell(others, 0, 3), "");
+        saveSays("【共同赡养人1】请选择共同赡养人国籍(地区)。");
         EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB"), 0);
-        TypeText(others, 0, 0, "张二山");
-        saveSays("【共同赡养人1】请选择共同赡养人身份证件类型。");
-        ChooseText(others, 0, 1, "居民身份证");
-        saveSays("【共同赡养人1】共同赡养人身份证件号码不能为空。");
-        TypeText(others, 0, 2, wrong.c_str());
-        saveSays("【共同赡养人1】共同赡养人身份证件号码不正确。");
+        ChooseSearch(others, 0, 3, "美");
+        EXPECT_EQ(Cell(others, 0, 3), "美国");
+
+        QTest::mouseClick(form.btnAdd1, Qt::LeftButton);
+        ASSERT_EQ(others.Model().rowCount(), 2);
+        saveSays("【共同赡养人2】共同赡养人姓名不能为空。");
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB"), 0);
+        TypeText(others, 1, 0, "张二山");
+        saveSays("【共同赡养人2】请选择共同赡养人身份证件类型。");
+        ChooseText(others, 1, 1, "居民身份证");
+        saveSays("【共同赡养人2】共同赡养人身份证件号码不能为空。");
+        TypeText(others, 1, 2, wrong.c_str());
+        saveSays("【共同赡养人2】共同赡养人身份证件号码不正确。");
         EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR"), 0);
-        TypeText(others, 0, 2, right.c_str());
+        TypeText(others, 1, 2, right.c_str());
         saveSays("保存成功！");
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     };
@@ -353,6 +379,12 @@ TEST_F(IllnessElderEditorsTest, ElderCoSupportersAreCheckedOnSaving) {
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR WHERE NSRID = 'P1' AND XM = '张二山' "
                         "AND ZZLX = '201' AND GJDQ = '156' AND YNSRGX = '7' AND "
                         "CSRQ LIKE '1980-01-01%' AND ZZHM = '" + right + "'"),
+              1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_GTSYR WHERE NSRID = 'P1' AND XM = 'John' "
+                        "AND ZZHM = 'E12345678' AND GJDQ = '840'"),
+              1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_SYLRZB WHERE NSRID = 'P1' AND "
+                        "DSZN = '20' AND FTFS <> '-1' AND CAST(BNDYKCJE AS REAL) = 1000"),
               1);
 }
 

@@ -80,6 +80,10 @@ TEST_F(ListViewTest, EveryKindListsItsYearSearchesAndShowsTheLeaversOnce) {
         TFrm_ZXFJKCList* view = Env.Show(info.Kind);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->windowTitle().toStdString(), info.Caption);
+        // The page says which kind it lists: a page in the host shows no window title.
+        ASSERT_NE(view->lblCaption, nullptr);
+        EXPECT_TRUE(view->lblCaption->isVisible());
+        EXPECT_EQ(view->lblCaption->text().toStdString(), info.Caption);
         EXPECT_EQ(view->lbl_NY->text(), QStringLiteral("扣除年度：2019"));
         auto& grid = *view->Grid();
         // The nineteen persons in normal state; the leaver once, in the error list.

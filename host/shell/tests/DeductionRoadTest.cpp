@@ -263,14 +263,18 @@ const std::vector<TKind>& Kinds() {
                  QTest::mouseClick(no, Qt::LeftButton);
              QTreeView* grid = AddRow(form);
              ASSERT_NE(grid, nullptr);
+             // At pre-school since her third birthday, the June before the deduction year: the
+             // start follows from the birth date, no cell to type it in.
+             const int year = std::stoi(Year());
              TypeCell(grid, 0, 1, "孙小宇");
              ChooseCell(grid, 0, 3, "居民身份证");
-             TypeCell(grid, 0, 4, ResidentId("20150601", "003"));
-             TypeCell(grid, 0, 5, "2015-06-01");
-             ChooseCell(grid, 0, 7, "义务教育");
-             TypeCell(grid, 0, 8, "2021-09-01");
-             SearchCell(grid, 0, 11, "中国");
-             TypeCell(grid, 0, 12, "实验小学");
+             const std::string born = std::to_string(year - 4) + "0601";
+             TypeCell(grid, 0, 4, ResidentId(born.c_str(), "003"));
+             EXPECT_EQ(Cell(grid, 0, 5), std::to_string(year - 4) + "-06-01");
+             ChooseCell(grid, 0, 7, "学前教育阶段");
+             EXPECT_EQ(Cell(grid, 0, 8), std::to_string(year - 1) + "-06-01");
+             EXPECT_EQ(Cell(grid, 0, 11), "中国");
+             TypeCell(grid, 0, 12, "阳光幼儿园");
              ChooseCell(grid, 0, 13, "100");
          }},
         {"大病医疗支出", "Tfrm_ZXFJKCDBYL", "专项附加扣除_大病医疗支出管理", "大病医疗支出信息",
@@ -382,8 +386,10 @@ TEST_F(DeductionStage, AddOneRecordOfEachKind) {
         SCOPED_TRACE(kind.Entry);
         QWidget* view = ClickEntry(kind.Entry, kind.View);
         ASSERT_NE(view, nullptr);
-        if (auto* caption = Child<QLabel>(view, "lblCaption"))
-            EXPECT_EQ(caption->text().toStdString(), kind.Caption);
+        auto* caption = Child<QLabel>(view, "lblCaption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text().toStdString(), kind.Caption);
         bool shown = false;
         Host->Boxes.clear();
         Host->Dialogs.Expect(kind.Editor, [&](QWidget* form) {

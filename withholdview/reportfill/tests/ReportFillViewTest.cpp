@@ -873,6 +873,39 @@ TEST(ReportFillView, RefusedTypedAmountKeepsTheEditorOnAClickElsewhere) {
     }
 }
 
+// An income typed below the row's tax-free income fails the check of the tax-free column: the
+// box names that column, not the one edited, and nothing is stored.
+TEST(ReportFillView, ARefusalOnAnotherColumnNamesThatColumn) {
+    TCellEditFixture f;
+    ASSERT_NE(f.view, nullptr);
+    const int mssd = ColumnOf(*f.view, "MSSD");
+    ASSERT_GE(mssd, 0);
+    const auto typeInto = [&](int column, const char* text) {
+        QTest::mouseClick(f.Main()->viewport(), Qt::LeftButton, {}, f.CellCentre(0, column));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        auto* link = dynamic_cast<TPropertyEditLink_TaxBase*>(f.view->Grid()->Frame().Editing());
+        EXPECT_NE(link, nullptr) << column;
+        if (!link) return link;
+        EXPECT_EQ(QApplication::focusWidget(), link->Edit());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        return link;
+    };
+    f.env.Data.Env.UI().Clear();
+    ASSERT_NE(typeInto(mssd, "1.00"), nullptr);
+    ASSERT_TRUE(f.env.Messages().empty()) << f.env.Messages().front();
+    ASSERT_EQ(rtl::Currency::Parse(f.Stored("MSSD")).ToString(), "1.00");
+
+    TPropertyEditLink_TaxBase* link = typeInto(f.sre, "0.50");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(f.env.Messages(), std::vector<std::string>{
+                                    "【本期免税收入】编辑错误:免税所得不能大于收入额，请检查。"});
+    EXPECT_EQ(f.view->Grid()->Frame().Editing(), link) << "the editor stays open";
+    EXPECT_EQ(f.Stored("SRE"), f.before);
+}
+
 // An exception out of an action reaches the user as a message; the view goes on.
 TEST(ReportFillView, ExceptionOfAnActionIsShownNotFatal) {
     TReportFillEnv env;
