@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +42,7 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/views/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
+#include "testing/QtTyping.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
@@ -1501,7 +1501,7 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
     const auto typeInto = [](QLineEdit* edit, const QString& text) {
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        testsupport::TypeAsUser(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     };
     struct TCase {
@@ -1537,9 +1537,7 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
         {"an emoji in the name",
          [&](TfrmNsrEditView& d) {
              QTest::mouseClick(d.edtEdtXM, Qt::LeftButton);
-             QInputMethodEvent commit;
-             commit.setCommitString(QString::fromUtf8("\U0001F600"));
-             QApplication::sendEvent(d.edtEdtXM, &commit);
+             testsupport::TypeAsUser(d.edtEdtXM, QString::fromUtf8("\U0001F600"));
              QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
          },
          payeecore::NameBeyondBmpText},
