@@ -32,6 +32,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/DateEdit.h"
+#include "viewlib/controls/EditRules.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -125,6 +126,7 @@ void TfrmNsrEditView::BuildForm() {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFixedWidth(116);
         g->addWidget(l, r, c + 1);
+        control->setProperty("caption", QString::fromUtf8(caption));
         control->setFixedHeight(30);
         control->setFixedWidth(260);
         g->addWidget(control, r, c + 2, Qt::AlignLeft);
@@ -738,7 +740,10 @@ void TfrmNsrEditView::ValidateControl(QWidget* control) {
         }
         std::string prop;
         const bool failed = FNsrItem->Vieify(prop, params) == -1;
-        const QString hint = failed ? Q(FNsrItem->GetLastError()->GetErrorMsg()) : QString();
+        // A text that is no value at all is refused as typed, before the record's own rules
+        // see the empty value it leaves.
+        QString hint = TypedTextError(control);
+        if (hint.isEmpty() && failed) hint = Q(FNsrItem->GetLastError()->GetErrorMsg());
         if (auto* e = dynamic_cast<viewlib::TUlvEdit*>(control)) e->SetCustomedHintText(hint);
         else if (auto* c = dynamic_cast<viewlib::TUlvComboBox*>(control)) c->SetCustomedHintText(hint);
         else if (auto* d = dynamic_cast<viewlib::TktXPTolvikDateEdit*>(control)) d->SetHintText(hint);
@@ -749,6 +754,22 @@ void TfrmNsrEditView::ValidateControl(QWidget* control) {
         LogEditViewError("OnControlExit", e);
     }
     framework::DebugLeave(name);
+}
+
+QString TfrmNsrEditView::TypedTextError(QWidget* control) {
+    const QString caption = control->property("caption").toString();
+    if (auto* d = dynamic_cast<viewlib::TktXPTolvikDateEdit*>(control)) {
+        if (d->TextIsDate()) return {};
+        return QStringLiteral("人员[%1]“%2”不是有效的日期。").arg(caption, d->Text().trimmed());
+    }
+    auto* e = dynamic_cast<viewlib::TUlvEdit*>(control);
+    if (!e) return {};
+    // The amount takes two decimals, the share (a percentage) four.
+    if (control->objectName() == QLatin1String("edtEdtGRGBZE"))
+        return viewlib::TEditRules::AmountError(caption, e->text(), true, 2);
+    if (control->objectName() == QLatin1String("edtEdtGRTZBL"))
+        return viewlib::TEditRules::AmountError(caption, e->text(), true, 4);
+    return {};
 }
 
 void TfrmNsrEditView::GetDataFromView() {
@@ -808,8 +829,10 @@ void TfrmNsrEditView::GetDataFromView() {
         p.SetRZSGRQ(FromQDate(dtpEdtRZSGRQ->Date()));
         p.SetLZRQ(FromQDate(dtpEdtLZRQ->Date()));
         p.SetSFGY(dicts->GetSIFUCodeDict()->GetYesNoValue(S(cbbEdtSFGY->currentText())) == 1);
+        // A text that is no amount never gets this far into a save: its field refuses it
+        // (TypedTextError); while typing it counts as 0 for the record's other checks.
         auto amount = [](const QString& text) {
-            return rtl::Currency::TryParse(S(text.trimmed())).value_or(rtl::Currency());
+            return viewlib::TEditRules::CurrencyOf(text.trimmed()).value_or(rtl::Currency());
         };
         p.SetGRGBZE(amount(edtEdtGRGBZE->text()));
         p.SetGRTZBL(amount(edtEdtGRTZBL->text()));
@@ -831,7 +854,6 @@ void TfrmNsrEditView::GetDataFromView() {
 }
 
 bool TfrmNsrEditView::DoCheckViewData() {
-    int failed = 0;
     QWidget* first = nullptr;
     QString firstHint;
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -856,20 +878,24 @@ bool TfrmNsrEditView::DoCheckViewData() {
         } else {
             checked = false;
         }
-        if (checked && !hint.isEmpty() && ++failed == 1) {
+        if (checked && !hint.isEmpty() && !first) {
             first = w;
             firstHint = hint;
         }
     }
-    std::string prop;
-    if (FNsrItem->Vieify(prop, "") == -1)
-        ShowMessage(FNsrItem->GetLastError()->GetErrorMsg());
-    // A field's own refusal shows at once, not only when the field has the focus again.
+    // One refusal, one box: the first field's reason (shown at once, not only when the field
+    // has the focus again), else the record's own.
     if (first) {
         ShowMessage(firstHint.toStdString());
         first->setFocus(Qt::OtherFocusReason);
+        return false;
     }
-    return failed == 0;
+    std::string prop;
+    if (FNsrItem->Vieify(prop, "") == -1) {
+        ShowMessage(FNsrItem->GetLastError()->GetErrorMsg());
+        return false;
+    }
+    return true;
 }
 
 bool TfrmNsrEditView::CheckData() {

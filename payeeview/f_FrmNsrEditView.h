@@ -144,6 +144,9 @@ public:
     bool FormMouseWheel(int delta);
     // Leaving a control: its field checked alone.
     void ValidateControl(QWidget* control);
+    // Why the text typed into `control` is no value of its field (an amount, a date), with the
+    // field's caption; empty when it is one.
+    static QString TypedTextError(QWidget* control);
     bool DoSave();
     bool DoCheckViewData();
     void GetDataFromView();

@@ -19,6 +19,7 @@
 #include "svclib/IBaseFuncs.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/EditRules.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/grid/GridViewer.h"
@@ -217,7 +218,13 @@ Tfrm_ZXFJKCSYLREdit::Tfrm_ZXFJKCSYLREdit(rtl::Ref<deductcore::IUlv_ZXFJKC_SYLRMa
     connect(btnDelete1, &QPushButton::clicked, this, [this] { btnDelete1Click(); });
     Ctrl.OnCollectMainFields = [this] { CollectHeader(); };
     Ctrl.OnCheckMainFields = [this] {
-        const QString error = Record() ? TSYLRRules::HeaderError(*Record()) : QString();
+        // A typed amount the field cannot hold (beyond the money range) is refused as typed,
+        // never collected as 0.
+        QString error = edtBNDYKCJE->isEnabled()
+                            ? viewlib::TEditRules::AmountError(QStringLiteral("本年度月扣除金额"),
+                                                               edtBNDYKCJE->text(), false, 2)
+                            : QString();
+        if (error.isEmpty() && Record()) error = TSYLRRules::HeaderError(*Record());
         if (error.isEmpty()) return true;
         framework::GlobalVarsUIService()->ShowMessage(error.toStdString(), "", svclib::mkInfo);
         return false;
@@ -324,8 +331,9 @@ void Tfrm_ZXFJKCSYLREdit::CollectHeader() {
     const bool onlyChild = RBtnYes->isChecked();
     const std::string dszn = onlyChild ? OnlyChild : NotOnlyChild;
     const std::string ftfs = onlyChild ? std::string("-1") : cbxFTFS->SelectedRelateItem().toStdString();
+    // A text that is no amount is refused by the check that follows (OnCheckMainFields).
     const rtl::Currency amount =
-        rtl::Currency::TryParse(edtBNDYKCJE->text().toStdString()).value_or(rtl::Currency());
+        viewlib::TEditRules::CurrencyOf(edtBNDYKCJE->text()).value_or(rtl::Currency());
     differs = differs || dszn != record->GetDSZN() || ftfs != record->GetFTFS() ||
               amount != record->GetBNDYKCJE();
     record->SetDSZN(dszn);

@@ -410,6 +410,10 @@ std::vector<TRule> TVieifyRun::Rules() {
         {"XM", [this] { return FailWhen(P->FXM.empty(), "XM", "人员[姓名]未填写。"); }},
         {"XM",
          [this] { return FailWhen(LongerThan(P->FXM, 74), "XM", "人员[姓名]长度不能超过74位。"); }},
+        // A character beyond the 16-bit range (an emoji) has no form in the tax office's
+        // documents: refused for every person, whitelisted or not.
+        {"XM",
+         [this] { return NameFailWhen(CheckExistBeyondBmp(P->FXM), NameBeyondBmpText); }},
         {"XM",
          [&, tszf] { return NameFailWhen(FWJR && CheckExistTSZF(P->FXM), "人员[姓名]" + tszf); }},
         // CR and LF are the only GBK bytes 13 and 10, so the UTF-8 text tells the same.

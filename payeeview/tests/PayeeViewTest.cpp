@@ -29,6 +29,7 @@
 #include "svclib/IHttpClient.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/window/HostWindows.h"
+#include "payeecore/api/f_NsrTextChecks.h"
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
@@ -42,6 +43,7 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/views/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
+#include "testing/QtTyping.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
@@ -1341,6 +1343,15 @@ protected:
     }
     // Leaves a control as the user does.
     static void Leave(TfrmNsrEditView& d, QWidget* control) { d.ValidateControl(control); }
+    // An employee at home with everything a save needs.
+    static void FillEmployee(TfrmNsrEditView& d, const QString& name, const std::string& id) {
+        d.edtEdtXM->setText(name);
+        d.edtEdtZZHM->setText(QString::fromStdString(id));
+        Leave(d, d.edtEdtZZHM);
+        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
+        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
+        d.edtEdtLXDH->setText("13912345678");
+    }
     // The setting "IsCqwjr" as the opened editors take it.
     bool Cqwjr = false;
 };
@@ -1449,12 +1460,7 @@ TEST_F(EditorTest, AddsAPersonAtHomeAndRefusesADuplicate) {
     EXPECT_EQ(Env.Text("SELECT XM FROM NSRJCXXZB WHERE ZZHM = '" + full + "'"), "周晓明");
     // The same document again.
     Open(nullptr, 0, [&](TfrmNsrEditView& d) {
-        d.edtEdtXM->setText(QStringLiteral("周晓明"));
-        d.edtEdtZZHM->setText(QString::fromStdString(full));
-        Leave(d, d.edtEdtZZHM);
-        d.cbbEdtSFGY->setCurrentText(QStringLiteral("是"));
-        d.dtpEdtRZSGRQ->SetDate(QDate(2019, 1, 2));
-        d.edtEdtLXDH->setText("13912345678");
+        FillEmployee(d, QStringLiteral("周晓明"), full);
         EXPECT_FALSE(d.DoSave());
         EXPECT_EQ(d.edtEdtZZHM->CustomedHintText().toStdString(), "");
         d.FCheckClose = false;
@@ -1492,6 +1498,77 @@ TEST_F(EditorTest, ARefusedSaveShowsTheFieldsReasonAtOnce) {
     EXPECT_TRUE(focused);
     EXPECT_TRUE(Shown(hint)) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + wrong + "'"), "0");
+}
+
+// What a clerk types that is no value of its field is refused with the field's name; one
+// refusal is one box, whichever check finds it; nothing is stored and the editor stays open.
+TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
+    Init();
+    const std::string id = "11010119900307" + std::string("003");
+    const std::string full = id + testsupport::IdCheckChar(id);
+    // Types into a field as the clerk does: a click, Ctrl+A, the text, then Tab.
+    const auto typeInto = [](QLineEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        testsupport::TypeAsUser(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TfrmNsrEditView&)> Type;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"an amount that is no amount",
+         [&](TfrmNsrEditView& d) { typeInto(d.edtEdtGRGBZE, QStringLiteral("12abc")); },
+         "项目[个人投资额]不是正确的金额！"},
+        {"a share that is no number",
+         [&](TfrmNsrEditView& d) { typeInto(d.edtEdtGRTZBL, QStringLiteral("1O")); },
+         "项目[个人投资比例(%)]不是正确的金额！"},
+        {"a date that does not exist",
+         [&](TfrmNsrEditView& d) {
+             typeInto(d.dtpEdtRZSGRQ->EditControl(), QStringLiteral("2026-02-30"));
+         },
+         "人员[任职受雇日期]“2026-02-30”不是有效的日期。"},
+        {"an employee without the date of employment",
+         [&](TfrmNsrEditView& d) {
+             QLineEdit* date = d.dtpEdtRZSGRQ->EditControl();
+             QTest::mouseClick(date, Qt::LeftButton);
+             QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(date, Qt::Key_Delete);
+             QTest::keyClick(date, Qt::Key_Tab);
+         },
+         "人员[任职受雇日期]未填写。"},
+        {"a one-character name",
+         [&](TfrmNsrEditView& d) { typeInto(d.edtEdtXM, QStringLiteral("张")); },
+         "姓名至少是两个汉字，请修改。"},
+        // An emoji comes from the input method's picker, committed at once.
+        {"an emoji in the name",
+         [&](TfrmNsrEditView& d) {
+             QTest::mouseClick(d.edtEdtXM, Qt::LeftButton);
+             testsupport::TypeAsUser(d.edtEdtXM, QString::fromUtf8("\U0001F600"));
+             QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
+         },
+         payeecore::NameBeyondBmpText},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> shown;
+        bool open = false;
+        Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+            FillEmployee(d, QStringLiteral("周晓华"), full);
+            c.Type(d);
+            Env.UI().Clear();
+            QTest::mouseClick(d.btnSave, Qt::LeftButton);
+            shown = Messages();
+            open = d.isVisible();
+            d.FCheckClose = false;
+            return 0;
+        });
+        EXPECT_EQ(shown, std::vector<std::string>{c.Message});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + full + "'"), "0");
+    }
 }
 
 // The editor watches every input, yet a click into an input is the input's: it takes the focus

@@ -138,6 +138,8 @@ void Tfrm_CompanyInfo::LoadCompany() {
     edtBMBH->setVisible(dept);
 }
 
-void Tfrm_CompanyInfo::btnSaveClick() { FRules.SaveDeptNumber(edtBMBH->text().toStdString()); }
+void Tfrm_CompanyInfo::btnSaveClick() {
+    FRules.SaveDeptNumber(edtBMBH->text().toStdString(), edtBMBH->isVisibleTo(this));
+}
 
 }  // namespace shellview::settings

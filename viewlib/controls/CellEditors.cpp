@@ -100,22 +100,23 @@ void TPropertyEditLink::SetCellValue(const QVariant& value) {
 std::optional<QVariant> TPropertyEditLink::EditedValue(QString& error) const {
     if (FEdit) {
         if (!FEdit->Rules().Numeric()) return QVariant(FEdit->text());
+        // Refusals name the column the clerk is typing into.
+        const QString caption = FieldCaption();
         if (FMoney) {
+            // A sign the field may not hold is refused as typed, never dropped.
+            error = TEditRules::AmountError(caption, FEdit->text(), FEdit->AllowNegative());
+            if (!error.isEmpty()) return std::nullopt;
             const auto money = TEditRules::CurrencyOf(FEdit->text());
             if (!money) {
-                error = QStringLiteral("金额格式不正确");
+                error = QStringLiteral("项目[%1]不是正确的金额！").arg(caption);
                 return std::nullopt;
             }
-            // A sign the field may not hold is refused as typed, never dropped.
-            error = TEditRules::AmountError(QStringLiteral("金额"), FEdit->text(),
-                                            FEdit->AllowNegative());
-            if (!error.isEmpty()) return std::nullopt;
             return QVariant::fromValue(*money);
         }
         // A text that is no number is refused, never taken as 0.
         const QString typed = FEdit->text().trimmed();
         if (!typed.isEmpty() && !TEditRules::IsNumberText(typed)) {
-            error = QStringLiteral("数值格式不正确");
+            error = QStringLiteral("项目[%1]不是正确的数值！").arg(caption);
             return std::nullopt;
         }
         return QVariant(FEdit->Rules().ValueOf(FEdit->text()));
@@ -158,6 +159,18 @@ void TPropertyEditLink::ShowError(const QString& error) {
     }
 }
 
+QString TPropertyEditLink::FieldCaption() const {
+    QAbstractItemView* view = View();
+    const QModelIndex cell = CellIndex();
+    QString caption = view && view->model() && cell.isValid()
+                          ? view->model()->headerData(cell.column(), Qt::Horizontal).toString()
+                          : QString();
+    // A required column's mark is no part of its name.
+    if (caption.startsWith(QLatin1Char('*'))) caption.remove(0, 1);
+    if (!caption.isEmpty()) return caption;
+    return FMoney ? QStringLiteral("金额") : QStringLiteral("数值");
+}
+
 QAbstractItemView* TPropertyEditLink::View() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* v = qobject_cast<QAbstractItemView*>(w)) return v;
@@ -191,7 +204,10 @@ bool TPropertyEditLink::EndEdit(int move) {
     FEnding = false;
     if (FClosed) return true;
     if (!taken) {
-        if (QWidget* c = Control()) c->setFocus();
+        if (FEdit)
+            FEdit->FocusRefused();
+        else if (QWidget* c = Control())
+            c->setFocus();
         return false;
     }
     Close(move);

@@ -85,6 +85,8 @@ private:
     std::optional<QVariant> EditedValue(QString& error) const;
     void ShowError(const QString& error);
     QAbstractItemView* View() const;
+    // The caption of the edited cell's column, for the refusals.
+    QString FieldCaption() const;
     // `refocus`: the grid takes the focus back (not when the focus went elsewhere).
     void Close(int move, bool refocus = true);
     // After the focus left the editor for another widget of the window.

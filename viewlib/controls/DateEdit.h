@@ -43,6 +43,8 @@ public:
     // Reads the typed text: true and the date (or no date for an empty text) when it is one,
     // false with the error hint set and nothing else changed when not.
     bool Normalize();
+    // Whether the typed text reads as a date of the mode (an empty text does: no date).
+    bool TextIsDate() const { return ParseText().Ok; }
     // Opens the calendar under the box (above it when there is no room below).
     void DropDown();
     // The clear or calendar button.

@@ -2,6 +2,7 @@
 
 #include "viewlib/controls/Compositing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -44,7 +45,8 @@ QStringList BreakBalloonText(const QString& text, const QFontMetrics& fm, int li
 }
 
 TBalloonLayout LayoutBalloon(const QRect& anchor, const QRect& screen, const QString& text,
-                             const QFontMetrics& fm, int width, int gap, int shift, bool above) {
+                             const QFontMetrics& fm, int width, int gap, int shift, bool above,
+                             const QRect& bounds) {
     using M = TBalloonMetrics;
     TBalloonLayout l;
     l.LineHeight = fm.height();
@@ -54,6 +56,9 @@ TBalloonLayout LayoutBalloon(const QRect& anchor, const QRect& screen, const QSt
     const int height = l.BodyHeight + M::ArrowHeight;
     const int anchorBottom = anchor.y() + anchor.height();
     l.Above = above || screen.y() + screen.height() < anchorBottom + height + gap;
+    if (!l.Above && !bounds.isEmpty() && bounds.y() + bounds.height() < anchorBottom + height + gap &&
+        anchor.y() - height - gap >= bounds.y())
+        l.Above = true;
     const int top = l.Above ? anchor.y() - height - gap : anchorBottom + gap;
     l.Window = QRect(anchor.x() - shift, top, width, height);
     return l;
@@ -72,17 +77,25 @@ TControlMsgHint::TControlMsgHint(QWidget* control)
     // The message is stale once the field changes or loses the focus.
     QLineEdit* edit = qobject_cast<QLineEdit*>(control);
     if (!edit && control) edit = control->findChild<QLineEdit*>();
-    if (edit) connect(edit, &QLineEdit::textEdited, this, &QWidget::hide);
+    // Stale: hidden for good, also while scrolled away.
+    const auto drop = [this] {
+        FAway = false;
+        hide();
+    };
+    if (edit) connect(edit, &QLineEdit::textEdited, this, drop);
     if (auto* box = qobject_cast<QComboBox*>(control))
-        connect(box, &QComboBox::activated, this, &QWidget::hide);
+        connect(box, &QComboBox::activated, this, drop);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (!isVisible() || !FControl) return;
+        if ((!isVisible() && !FAway) || !FControl) return;
         auto inside = [this](QWidget* w) {
             for (; w; w = w->parentWidget())
                 if (w == FControl) return true;
             return false;
         };
-        if (inside(old) && !inside(now)) hide();
+        if (inside(old) && !inside(now)) {
+            FAway = false;
+            hide();
+        }
     });
 }
 
@@ -104,30 +117,54 @@ QRect TControlMsgHint::ScreenRect() const {
     return s ? s->geometry() : QRect(0, 0, 1920, 1080);
 }
 
+QRect TControlMsgHint::PaneRect() const {
+    for (QWidget* w = FControl; w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+        if (area && area->viewport() == w)
+            return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    return {};
+}
+
 void TControlMsgHint::ShowHint(const QString& text, int gap, int shift, bool above) {
     FText = text;
     FGap = gap;
     FShift = shift;
+    FAbove = above;
     FAnchor = AnchorRect();
     // The balloon widens to a wider control and stays so.
     FWidth = std::max(FWidth, FAnchor.width());
+    const QRect pane = PaneRect();
     FLayout = LayoutBalloon(FAnchor, ScreenRect(), text, QFontMetrics(BalloonFont()), FWidth, gap,
-                            shift, above);
+                            shift, above, pane);
     setGeometry(FLayout.Window);
     Watch(true);
-    show();
+    FAway = !pane.isEmpty() && !pane.intersects(FAnchor);
+    if (!FAway) show();
     update();
 }
 
 void TControlMsgHint::Follow() {
     if (!FControl || !FControl->isEnabled()) return;
     const QRect now = AnchorRect();
-    if (now == FAnchor) return;
+    const QRect pane = PaneRect();
+    if (!pane.isEmpty() && !pane.intersects(now)) {
+        // Scrolled out of view: a balloon there would float over what lies beside the pane.
+        if (isVisible()) {
+            FAway = true;
+            hide();
+        }
+        return;
+    }
+    if (now == FAnchor && !FAway) return;
     FAnchor = now;
-    const int height = FLayout.Window.height();
-    const int top = FLayout.Above ? now.y() - height - FGap : now.y() + now.height() + FGap;
-    FLayout.Window.moveTo(now.x() - FShift, top);
-    move(FLayout.Window.topLeft());
+    FLayout = LayoutBalloon(now, ScreenRect(), FText, QFontMetrics(BalloonFont()), FWidth, FGap,
+                            FShift, FAbove, pane);
+    setGeometry(FLayout.Window);
+    if (FAway) {
+        FAway = false;
+        show();
+    }
 }
 
 void TControlMsgHint::Watch(bool on) {
@@ -149,7 +186,10 @@ bool TControlMsgHint::eventFilter(QObject* watched, QEvent* event) {
             Follow();
             break;
         case QEvent::Hide:
-            if (watched == FControl) hide();
+            if (watched == FControl) {
+                FAway = false;
+                hide();
+            }
             break;
         default:
             break;

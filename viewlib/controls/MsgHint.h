@@ -12,7 +12,8 @@ class QFontMetrics;
 // small arrow pointing at the control and the message in red. It never takes the focus nor a
 // click (a click falls through to what lies under it), hides when its control's text changes or
 // the control loses the focus, and follows its control through an event filter on the control
-// and its parents.
+// and its parents. A control in a scrolled pane keeps its balloon inside the pane, off the
+// buttons beside it, and the balloon hides while the control is scrolled out of view.
 namespace viewlib {
 
 struct TBalloonLayout {
@@ -39,9 +40,12 @@ QStringList BreakBalloonText(const QString& text, const QFontMetrics& fm, int li
 
 // Where the balloon goes for the control at `anchor` (screen coordinates) on `screen`. `gap` is
 // the vertical distance from the control, `shift` how far it starts left of it; `above` asks
-// for the place above, which is also taken when there is no room below.
+// for the place above, which is also taken when there is no room below. `bounds`, when set, is
+// the visible area of the scrolled pane holding the control: the balloon goes above when below
+// it would leave the pane (over the buttons beside it) and above it stays inside.
 TBalloonLayout LayoutBalloon(const QRect& anchor, const QRect& screen, const QString& text,
-                             const QFontMetrics& fm, int width, int gap, int shift, bool above);
+                             const QFontMetrics& fm, int width, int gap, int shift, bool above,
+                             const QRect& bounds = {});
 
 class TControlMsgHint : public QWidget {
 public:
@@ -55,8 +59,12 @@ public:
     // Shows `text` for the control: gap and shift as LayoutBalloon; the balloon then follows the
     // control when it or a parent moves or resizes (not while the control is disabled).
     void ShowHint(const QString& text, int gap, int shift, bool above);
-    // Moves the balloon to the control's current place (the placement chosen at showing stays).
+    // Moves the balloon to the control's current place, hides it while the control is scrolled
+    // out of view and shows it again when the control is back.
     void Follow();
+    // The visible area of the scrolled pane holding the control (screen coordinates); empty
+    // outside any.
+    QRect PaneRect() const;
 
     const TBalloonLayout& Layout() const { return FLayout; }
     const QString& Text() const { return FText; }
@@ -79,6 +87,9 @@ private:
     int FWidth = TBalloonMetrics::Width;
     int FGap = 0;
     int FShift = 0;
+    bool FAbove = false;
+    // Hidden because the control was scrolled out of view.
+    bool FAway = false;
     QList<QPointer<QWidget>> FWatched;
 };
 

@@ -142,9 +142,9 @@ void TUlvEdit::keyPressEvent(QKeyEvent* event) {
                 return;
             }
         } else if (FRules.Numeric() && (event->modifiers() & Qt::ControlModifier) &&
-                   (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::SelectAll) ||
-                    event->matches(QKeySequence::Undo))) {
-            // The numeric box takes no editing shortcuts beyond copy and paste.
+                   (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo))) {
+            // The numeric box takes no editing shortcuts beyond copy, paste and select-all
+            // (selecting changes no text, and what is typed then replaces the whole).
             event->accept();
             return;
         }
@@ -181,6 +181,11 @@ void TUlvEdit::focusInEvent(QFocusEvent* event) {
     if (whole) selectAll();
     update();
     ShowBalloon();
+}
+
+void TUlvEdit::FocusRefused() {
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
 }
 
 void TUlvEdit::ShowBalloon() {

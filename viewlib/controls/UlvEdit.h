@@ -47,6 +47,9 @@ public:
     // The balloon while one is shown.
     TControlMsgHint* Balloon() const { return FBalloon.Get(); }
 
+    // Back to the box after its text was refused: the focus, and the whole text selected so
+    // that what is typed next replaces it instead of being appended.
+    void FocusRefused();
     // Pastes `text` over the selection as the style allows; false when refused.
     bool PasteText(const QString& text);
     const TEditRules& Rules() const { return FRules; }

@@ -48,19 +48,20 @@ bool TCompanyInfo::Store(framework::IKjywrInfo& agent, const std::string& params
     return true;
 }
 
-bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
+bool TCompanyInfo::SaveDeptNumber(const std::string& number, bool shown) {
     constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
     try {
-        if (number.empty()) {
+        if (shown && number.empty()) {
             FEnv.Message(DeptNumberMissingText);
             return false;
         }
         const rtl::Ref<svclib::IBaseFuncs> funcs = FEnv.BaseFuncs();
         const std::string trimmed = rtl::Trim(number);
-        if (!funcs || !company::IsDeptNumber(*funcs, trimmed)) {
+        if (shown && (!funcs || !company::IsDeptNumber(*funcs, trimmed))) {
             FEnv.Message(company::TextBMBHDigits);
             return false;
         }
+        if (!funcs) throw std::runtime_error("no common functions");
         const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
         if (!agent) throw std::runtime_error("no current agent");
         // A department that has a name keeps it; the number stands in only for none.

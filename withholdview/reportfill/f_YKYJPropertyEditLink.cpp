@@ -91,7 +91,7 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
                                         {"ErrorMsg", error.toStdString()},
                                         {"Type", "Error"}}});
             ShowJSONResultMessage(column->Caption, QString::fromStdString(entry.dump()));
-            edit->setFocus();
+            edit->FocusRefused();
             return false;
         }
     }
@@ -117,7 +117,7 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
         if (copy->Verify("") == -1 &&
             ShowJSONResultMessage(column->Caption, QString::fromStdString(copy->GetErrorMsg()),
                                   captionOf) == -1) {
-            edit->setFocus();
+            edit->FocusRefused();
             return false;
         }
         // Changed amounts are calculated anew: the month's calculation takes the person again.
@@ -127,7 +127,7 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
             viewlib::ShowResultInfo(QStringLiteral("报表编辑："), FManager->GetLastError().Get(),
                                     QStringLiteral("关闭"));
             edit->show();
-            edit->setFocus();
+            edit->FocusRefused();
             return false;
         }
         row->CopyFrom(copy.Get());
@@ -136,7 +136,7 @@ bool TPropertyEditLink_TaxBase::EndEditTax() {
         const nlohmann::json error = nlohmann::json::array(
             {{{"PropName", PropName.toStdString()}, {"ErrorMsg", e.what()}, {"Type", "Error"}}});
         ShowJSONResultMessage(column->Caption, QString::fromStdString(error.dump()));
-        edit->setFocus();
+        edit->FocusRefused();
         return false;
     }
     FGrid.Model().dataChanged(FGrid.Model().index(FRowIndex, 0),

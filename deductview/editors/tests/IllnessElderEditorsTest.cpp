@@ -267,6 +267,18 @@ TEST_F(IllnessElderEditorsTest, ElderNewRecordShareMethodOnlyChildAndSave) {
         EXPECT_EQ(Cell(others, 0, 3), "美国");
         TypeText(others, 0, 2, "E12345678");
 
+        // An amount beyond the money range is refused as typed, never collected as 0.
+        QTest::mouseClick(form.edtBNDYKCJE, Qt::LeftButton);
+        QTest::keyClick(form.edtBNDYKCJE, Qt::Key_A, Qt::ControlModifier);
+        Type(form.edtBNDYKCJE, QStringLiteral("99999999999999999"));
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(),
+                  std::vector<std::string>{"项目[本年度月扣除金额]数据超过了最大范围，请检查！"});
+        QTest::mouseClick(form.edtBNDYKCJE, Qt::LeftButton);
+        QTest::keyClick(form.edtBNDYKCJE, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.edtBNDYKCJE, Qt::Key_Backspace);
+
         // Not an only child and no share method: refused, nothing saved.
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);

@@ -217,6 +217,23 @@ TEST_F(NsrVieifyTest, Name) {
             "digit", [](TNsrItem& p) { p.SetXM("张三2"); }, "XM",
             "姓名中不允许包含数字、英文字母、特殊字符，请修改。"),
         Dom("middle dot", [](TNsrItem& p) { p.SetXM("阿依·买买提"); }),
+        // Beyond the 16-bit range: refused for every person, in an import with the person.
+        Dom(
+            "emoji", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM", NameBeyondBmpText),
+        Abr(
+            "emoji abroad", [](TNsrItem& p) { p.SetXM("John\U0001F600"); }, "XM",
+            NameBeyondBmpText),
+        Dom(
+            "emoji in an import", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM",
+            "姓名[张三\U0001F600] 证照类型[居民身份证] 证照号码[11010519491231002X] " +
+                std::string(NameBeyondBmpText),
+            inImport),
+        Dom("whitelisted emoji",
+            [](TNsrItem& p) {
+                p.SetSFBMD(true);
+                p.SetXM("张\U0001F600");
+            },
+            "XM", NameBeyondBmpText),
         Dom("whitelisted one character",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
@@ -844,6 +861,10 @@ TEST(NsrTextChecksTest, SpecialCharacters) {
         EXPECT_EQ(CheckExistTSZF_JN(c.Text), c.NotInDomesticName) << c.Text;
         EXPECT_EQ(CheckExistZYZF(c.Text), c.Escape) << c.Text;
     }
+    // The upper planes apart: the last 16-bit character is in, the first beyond it out.
+    EXPECT_FALSE(CheckExistBeyondBmp("张三\uFFFD"));
+    EXPECT_TRUE(CheckExistBeyondBmp("张\U00010000"));
+    EXPECT_TRUE(CheckExistBeyondBmp("张\U0001F600"));
 }
 
 TEST(NsrTextChecksTest, ChineseCharactersAndNames) {

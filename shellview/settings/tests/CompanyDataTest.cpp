@@ -551,9 +551,11 @@ TEST(CompanyInfoPage, ShowsTheAgentAndSavesTheDepartment) {
         EXPECT_FALSE(page.edtEmail->isVisible());
         EXPECT_EQ(page.edtBMBH->isVisible(), filed == 1);
         if (filed == 0) {
-            // The number is asked for even while its row is hidden.
+            // No department row: nothing asks for a number the clerk cannot see; the company
+            // keeps the number it has (none).
             ClickOn(page.btnSave);
-            EXPECT_EQ(d.F.LastMessage(), DeptNumberMissingText);
+            EXPECT_EQ(d.F.Messages, Texts{CompanySavedText});
+            EXPECT_EQ(d.Saved, Texts{"BMBH=;BMMC=;FBMSBSFQY=0;"});
             continue;
         }
         TypeInto(page.edtBMBH, QStringLiteral("1x05"));

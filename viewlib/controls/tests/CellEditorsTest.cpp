@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <string_view>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -35,7 +36,9 @@ struct EditGrid {
         for (const char* p : {"XM", "SRE", "Flag", "CSRQ"}) {
             TVSTColumn* c = grid.Columns.Add();
             c->SetPropName(QString::fromLatin1(p));
-            c->SetCaption(QString::fromLatin1(p));
+            // The money column's caption names it in the refusals.
+            c->SetCaption(std::string_view(p) == "SRE" ? QStringLiteral("本期收入")
+                                                       : QString::fromLatin1(p));
             c->SetWidth(150);
             c->Editable = true;
         }
@@ -96,7 +99,7 @@ TEST(CellEditors, MoneyCodeAndDateCellsInPlace) {
     EXPECT_EQ(link->Edit()->text(), QStringLiteral("-1234.5678"));
     QTest::keyClick(link->Edit(), Qt::Key_Return);
     ASSERT_FALSE(g.Closed());
-    EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("项目[金额]不能小于零！"));
+    EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("项目[本期收入]不能小于零！"));
     EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(10));
     EXPECT_EQ(g.Ended, 0);
     link->Edit()->selectAll();
@@ -200,8 +203,22 @@ TEST(CellEditors, ClickOpensWithTheTextSelected) {
     QTest::keyClicks(link->Edit(), QStringLiteral("."));
     QTest::keyClick(link->Edit(), Qt::Key_Return);
     ASSERT_FALSE(g.Closed());
-    EXPECT_EQ(link->Edit()->CustomedHintText(), QString::fromUtf8("金额格式不正确"));
+    EXPECT_EQ(link->Edit()->CustomedHintText(),
+              QString::fromUtf8("项目[本期收入]不是正确的金额！"));
     EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(15000));
+    // The refused text is selected: what is typed next replaces it, never appends to it.
+    EXPECT_EQ(QApplication::focusWidget(), link->Edit());
+    EXPECT_EQ(link->Edit()->selectedText(), link->Edit()->text());
+    QTest::keyClicks(link->Edit(), QStringLiteral("2"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("2"));
+    // Ctrl+A selects the whole text of the open cell.
+    QTest::keyClicks(link->Edit(), QStringLiteral("5.5"));
+    QTest::keyClick(link->Edit(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(link->Edit()->selectedText(), QStringLiteral("25.5"));
+    QTest::keyClicks(link->Edit(), QStringLiteral("300"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    EXPECT_TRUE(g.Closed());
+    EXPECT_EQ(g.Row(0).FSRE, rtl::Currency::FromInt(300));
 }
 
 // The window loses the focus to another one and gets it back while a cell is open (the clerk

@@ -4,6 +4,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -412,6 +416,62 @@ TEST(Balloon, FollowsItsControlUnlessDisabled) {
 
 namespace viewlib {
 namespace {
+
+// Turns the mouse wheel over a scrolled pane by `notches` (negative: down).
+void TurnWheelOverPane(QAbstractScrollArea* area, int notches) {
+    const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
+    QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &wheel);
+    QCoreApplication::processEvents();
+}
+
+// A field near the bottom of a scrolled pane with the buttons under it: its balloon never lies
+// over the buttons (nor takes a click), and while the field is scrolled out of view it is gone.
+TEST(Balloon, StaysInItsPaneOffTheButtonsAndHidesWhenScrolledAway) {
+    TestForm form;
+    auto* area = new QScrollArea(&form);
+    area->setFixedHeight(160);
+    auto* content = new QWidget;
+    content->setFixedSize(360, 900);
+    auto* edit = new TUlvEdit(content);
+    edit->setGeometry(10, 118, 200, 32);
+    area->setWidget(content);
+    form.Add(area);
+    auto* save = new QPushButton(QStringLiteral("保存"), &form);
+    form.Add(save);
+    form.ShowActive();
+
+    edit->SetCustomedHintText(QStringLiteral("项目[个人投资额]不是正确的金额！"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TControlMsgHint* balloon = edit->Balloon();
+    ASSERT_NE(balloon, nullptr);
+    const auto screenRect = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const auto shownInThePane = [&] {
+        EXPECT_TRUE(balloon->isVisible());
+        EXPECT_FALSE(balloon->geometry().intersects(screenRect(save))) << "over the button";
+        EXPECT_TRUE(screenRect(area->viewport()).contains(balloon->geometry()));
+    };
+    shownInThePane();
+    EXPECT_TRUE(balloon->Layout().Above) << "no room below inside the pane";
+    EXPECT_TRUE(balloon->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(balloon->windowFlags() & Qt::WindowTransparentForInput);
+
+    TurnWheelOverPane(area, -5);
+    ASSERT_GT(area->verticalScrollBar()->value(), 150);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(balloon->isVisible()) << "the field is out of view";
+    TurnWheelOverPane(area, 5);
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+    shownInThePane();
+
+    // Gone for good once the field is left, also when scrolled back.
+    TurnWheelOverPane(area, -5);
+    save->setFocus();
+    TurnWheelOverPane(area, 5);
+    EXPECT_TRUE(edit->Balloon() == nullptr || !edit->Balloon()->isVisible());
+}
 
 // An X desktop without a compositor draws a translucent window's transparent parts black: the
 // dialog's shadow stays away and the balloon is cut to its shape there.

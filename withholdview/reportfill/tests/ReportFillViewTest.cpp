@@ -906,6 +906,32 @@ TEST(ReportFillView, ARefusalOnAnotherColumnNamesThatColumn) {
     EXPECT_EQ(f.Stored("SRE"), f.before);
 }
 
+// In an open cell Ctrl+A selects the text; after a refusal the refused text is selected, so
+// that what is typed next replaces it (never "0.0015" followed by the new digits).
+TEST(ReportFillView, TypingAfterCtrlAOrARefusalReplacesTheCellText) {
+    TCellEditFixture f;
+    ASSERT_NE(f.view, nullptr);
+    TPropertyEditLink_TaxBase* link = f.ClickAndType(0, "123");
+    ASSERT_NE(link, nullptr);
+    QTest::keyClick(link->Edit(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(link->Edit()->selectedText(), QStringLiteral("123"));
+    QTest::keyClicks(link->Edit(), QStringLiteral("0.0015"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("0.0015"));
+    f.env.Data.Env.UI().Clear();
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.env.Messages(),
+              std::vector<std::string>{"【*本期收入】编辑错误:项目[本期收入]不是正确的金额！"});
+    ASSERT_EQ(f.view->Grid()->Frame().Editing(), link) << "the editor stays open";
+    EXPECT_EQ(QApplication::focusWidget(), link->Edit());
+    QTest::keyClicks(link->Edit(), QStringLiteral("20000"));
+    EXPECT_EQ(link->Edit()->text(), QStringLiteral("20000"));
+    QTest::keyClick(link->Edit(), Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Stored("SRE"), rtl::Currency::Parse("20000").ToString());
+}
+
 // An exception out of an action reaches the user as a message; the view goes on.
 TEST(ReportFillView, ExceptionOfAnActionIsShownNotFatal) {
     TReportFillEnv env;
