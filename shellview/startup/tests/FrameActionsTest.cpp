@@ -259,8 +259,9 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         EXPECT_EQ(world.CopyData, std::vector<std::string>{"1316|"});
         EXPECT_EQ(world.Messages, c.messages);
         EXPECT_EQ(world.PagesClosed, c.closed);
-        if (c.chosen && c.ready)
+        if (c.chosen && c.ready) {
             EXPECT_EQ(world.Steps, std::vector<std::string>{"login after the close"});
+        }
     }
 }
 
