@@ -31,6 +31,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh database holds no rule sets: they come with each company's download from the tax
+// server. A company registered without the network (media declaration) downloads none; it then
+// reads the newest set of any agent, so the income-item set is laid down as an empty list while
+// nothing was downloaded: the income-item dictionary carries its items itself and only needs
+// the set to be there, and the tax formulas ask it which items are wages. A company that
+// downloads its rule sets gets its own income-item set with them.
+void LayDownIncomeItemRules(const fs::path& database) {
+    auto service = dbgate::MakeDBService();
+    auto db = service->OpenSQLite("DefaultInstall", database.string());
+    if (!db) throw rtl::EFileError("Cannot open the database: " + service->GetLastError());
+    auto command = db->NewCommand();
+    command->SetSQL(
+        "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX, MD5BM, GXSJ) "
+        "SELECT 0, :LXID, :GZXX, '', :GXSJ WHERE NOT EXISTS (SELECT 1 FROM PZB_NEW)");
+    command->SetParam("LXID", "sdxxGz");
+    command->SetParam("GZXX", R"({"sdxxLb":[]})");
+    command->SetParam("GXSJ", rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", rtl::Now()));
+    if (!command->Execute())
+        throw rtl::Exception("Cannot lay down the income-item rules: " + command->GetLastError());
+}
+
 // The installation's company, registered as the registration stores one, while the database
 // holds none: it declares without the network (no registration number), so that the client logs
 // it in without reaching the tax server. It carries the rule sets a registered demo company gets.
@@ -142,6 +163,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     MakeClientFolders(root);
     const fs::path database = root / DatabaseEntry;
     CreateDatabase(database);
+    LayDownIncomeItemRules(database);
     if (choice.DefaultCompany) LayDownDefaultCompany(root, database);
     // Written on every run: a file an earlier run wrote with an absolute path becomes relative.
     WriteConnectionFile(root, ConnectionXml(DatabaseName));
