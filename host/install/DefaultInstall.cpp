@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fresh database holds no rule sets: they come with each company's download from the tax
-// server. A company registered without the network (media declaration) downloads none; it then
+// server. A company registered while the server could not be reached downloads none; it then
 // reads the newest set of any agent, so the income-item set is laid down as an empty list while
 // nothing was downloaded: the income-item dictionary carries its items itself and only needs
 // the set to be there, and the tax formulas ask it which items are wages. A company that
