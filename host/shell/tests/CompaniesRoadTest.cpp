@@ -34,6 +34,7 @@
 
 #include "../MainFrame.h"
 #include "DemoHost.h"
+#include "QtShellApp.h"
 #include "RoadDialogs.h"
 #include "RoadFigures.h"
 #include "StageHost.h"
