@@ -31,10 +31,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh database holds no rule sets: they come with a company's first download from the tax
-// server, which this stand-in does not reach. The income-item set is laid down as an empty list
-// under no agent (0) while nothing was downloaded: the income-item dictionary carries its items
-// itself and only needs the set to be there, and the tax formulas ask it which items are wages.
+// A fresh database holds no rule sets: they come with each company's download from the tax
+// server. A company registered while the server could not be reached downloads none; it then
+// reads the newest set of any agent, so the income-item set is laid down as an empty list while
+// nothing was downloaded: the income-item dictionary carries its items itself and only needs
+// the set to be there, and the tax formulas ask it which items are wages. A company that
+// downloads its rule sets gets its own income-item set with them.
 void LayDownIncomeItemRules(const fs::path& database) {
     auto service = dbgate::MakeDBService();
     auto db = service->OpenSQLite("DefaultInstall", database.string());

@@ -97,10 +97,16 @@ void TFrameActions::ShowMutilCompanyViewer() {
         return;
     }
     FWorld.ClearCompanyError();
+    const std::string before = FWorld.KJYWRBM();
     if (FWorld.SelectCompany()) {
+        // The open pages show the company left: they close before another one is entered, so
+        // that nothing they still hold is saved under it.
+        FWorld.ClosePages();
         if (!FWorld.LoginChosenCompany()) FWorld.ShowMessage(FWorld.CompanyErrorMessage());
         return;
     }
+    // A company added in the manager was entered at once.
+    if (FWorld.KJYWRBM() != before) FWorld.ClosePages();
     // The selector leaves its reason; after a plain cancel there is none.
     const std::string reason = FWorld.CompanyErrorMessage();
     if (!reason.empty()) FWorld.ShowMessage(reason);

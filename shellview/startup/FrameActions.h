@@ -51,6 +51,8 @@ struct IFrameActionWorld {
     virtual bool SelectCompany() = 0;
     // Logs into the chosen company with the shared progress view.
     virtual bool LoginChosenCompany() = 0;
+    // Closes every page of the frame but the home page.
+    virtual void ClosePages() = 0;
     virtual std::string CompanyErrorMessage() = 0;
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void Log(const std::string& text) = 0;

@@ -320,6 +320,8 @@ bool TPluginFrameWorld::LoginChosenCompany() {
     return manager->Login(chosen.Get(), progress.Get());
 }
 
+void TPluginFrameWorld::ClosePages() { hostlib::CloseALLOtherForm(); }
+
 std::string TPluginFrameWorld::CompanyErrorMessage() {
     auto manager = GetDUDICompanyManager();
     return manager ? manager->GetErrorInfo()->GetErrorMsg() : std::string();

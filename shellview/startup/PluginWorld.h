@@ -75,6 +75,7 @@ public:
     void ClearCompanyError() override;
     bool SelectCompany() override;
     bool LoginChosenCompany() override;
+    void ClosePages() override;
     std::string CompanyErrorMessage() override;
     void ShowMessage(const std::string& text) override;
     void Log(const std::string& text) override;

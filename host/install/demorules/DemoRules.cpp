@@ -50,6 +50,17 @@ nlohmann::json DemoYearRules() {
 
 nlohmann::json DemoCompanyRules() {
     nlohmann::json rules = DemoYearRules();
+    // The income items assessed to the company: the income-item dictionary loads only for a
+    // company that holds this set, and without it no month's report can be filled.
+    auto item = [](const char* code, const char* name) {
+        return nlohmann::json{{"sdxmdm", code}, {"sdxmmc", name}, {"yxbz", "Y"}};
+    };
+    rules["sdxxGz"] = {
+        {"sdxxLb",
+         {item("0101", "正常工资薪金"), item("0103", "全年一次性奖金收入"),
+          item("0108", "解除劳动合同一次性补偿金"), item("0400", "劳务报酬所得"),
+          item("0500", "稿酬所得"), item("0600", "特许权使用费所得")}},
+        {"md5", "demo"}};
     rules["xtcsGz"] = {
         {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
         {"md5", "demo"}};

@@ -14,9 +14,9 @@ inline constexpr const char* DemoHousingFundLimit = "4385.88";
 
 // By rule-set type ("gjhdqGz", ...): the average wage, the housing-fund limit (three times the
 // average wage at 12 %), the reduction items of this year and the one before, the system
-// parameters (real-name login offered beside the local password), the countries and regions
-// a person's nationality is chosen from and a small address tree (two municipalities, two
-// districts and streets each) a house's address is picked from.
+// parameters (real-name login offered beside the local password), the income items, the
+// countries and regions a person's nationality is chosen from and a small address tree (two
+// municipalities, two districts and streets each) a house's address is picked from.
 nlohmann::json DemoCompanyRules();
 
 }  // namespace host

@@ -181,17 +181,6 @@ std::string Cell(QTreeView* tree, int row, int column) {
     return tree->model()->index(row, column).data().toString().toStdString();
 }
 
-// Whether a list view's grid shows a row of the person.
-bool Lists(QWidget* view, const char* name) {
-    for (QTreeView* tree : view->findChildren<QTreeView*>()) {
-        QAbstractItemModel* model = tree->model();
-        for (int r = 0; model && r < model->rowCount(); ++r)
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (model->index(r, c).data().toString() == QString::fromUtf8(name)) return true;
-    }
-    return false;
-}
-
 // --- the six kinds
 
 // The client's income month: the month before today's; its year is the deduction year.
@@ -457,16 +446,6 @@ std::vector<TWorkedTax> WorkedMonth(int month) {
 constexpr TWorkedTax November[] = {
     {15000000, 5500000, 0, 7590000, 1910000, 3, 0, 57300, 0, 57300},
     {11000000, 5500000, 0, 1100000, 4400000, 10, 252000, 188000, 120000, 68000}};
-
-// Types over a cell of the report fill and ends the edit with Enter.
-void TypeAmount(QTreeView* grid, int row, int column, int64_t cents) {
-    QLineEdit* edit = figures::ClickCell(grid, grid->model()->index(row, column));
-    ASSERT_NE(edit, nullptr) << "column " << column;
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    TypeAsUser(edit, QString::fromStdString(Yuan(cents)));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
-}
 
 // After the restart each list shows what was added; then the month: the wages entered in the
 // report fill, the deductions pre-filled and shown, the only child's income changed, the tax

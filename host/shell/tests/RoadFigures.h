@@ -23,6 +23,7 @@
 #include "../EmbeddedServer.h"
 #include "RoadDialogs.h"
 #include "svclib/HttpClient.h"
+#include "testing/QtTyping.h"
 
 namespace host::qttest::figures {
 
@@ -197,6 +198,31 @@ inline QLineEdit* ClickCell(QTreeView* grid, const QModelIndex& cell) {
             QRect(edit->mapTo(grid->viewport(), QPoint(0, 0)), edit->size()).contains(rect.center()))
             return edit;
     return nullptr;
+}
+
+// Types an amount over a cell of the report fill; `end` ends the edit with Enter. The cell's
+// editor, nullptr when none opened.
+inline QLineEdit* TypeAmount(QTreeView* grid, int row, int column, int64_t cents,
+                             bool end = true) {
+    QLineEdit* edit = ClickCell(grid, grid->model()->index(row, column));
+    EXPECT_NE(edit, nullptr) << "column " << column;
+    if (!edit) return nullptr;
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeAsUser(edit, QString::fromStdString(Yuan(cents)));
+    if (end) QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    return edit;
+}
+
+// Whether a page's grids show a row of the person.
+inline bool Lists(QWidget* view, const char* name) {
+    for (QTreeView* tree : view->findChildren<QTreeView*>()) {
+        const QAbstractItemModel* model = tree->model();
+        for (int r = 0; model && r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString() == QString::fromUtf8(name)) return true;
+    }
+    return false;
 }
 
 // A cell's amount as shown, without the thousands separators.

@@ -26,7 +26,7 @@ public:
         fs::remove_all(Root, ec);
     }
     std::string JJLX() override { return Jjlx; }
-    std::string KJYWRBM() override { return "91320102MA1XK3NB4T"; }
+    std::string KJYWRBM() override { return Company; }
     std::string ClientPath() override { return (Root / "client").string() + "/"; }
     std::string ClientCode() override { return "M9"; }
     std::string AppFolder() override { return "/opt/ulv/"; }
@@ -60,12 +60,15 @@ public:
     void ClearCompanyError() override { CompanyError.clear(); }
     bool SelectCompany() override {
         CompanyError = SelectReason;
+        if (!EnteredInSelector.empty()) Company = EnteredInSelector;
         return Chosen;
     }
     bool LoginChosenCompany() override {
+        Steps.push_back("login " + std::string(PagesClosed ? "after" : "before") + " the close");
         if (!LoginResult) CompanyError = "登录失败：企业信息校验未通过。";
         return LoginResult;
     }
+    void ClosePages() override { ++PagesClosed; }
     std::string CompanyErrorMessage() override { return CompanyError; }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void Log(const std::string& text) override { Logs.push_back(text); }
@@ -84,9 +87,12 @@ public:
 
     fs::path Root;
     std::string Jjlx, VerType, Manual = "https://download.kelmora.com/uploads/manual.doc";
-    std::string SelectReason, CompanyError;
+    std::string SelectReason, CompanyError, Company = "91320102MA1XK3NB4T";
+    // A company the selector's own add dialog registered and entered.
+    std::string EnteredInSelector;
     bool SelectorReady = true, Chosen = true, LoginResult = true;
-    std::vector<std::string> Started, NavStyles, Switched, CopyData, Opened, Messages, Logs;
+    int PagesClosed = 0;
+    std::vector<std::string> Steps, Started, NavStyles, Switched, CopyData, Opened, Messages, Logs;
 };
 
 std::string Icons(const char* set) {
@@ -224,18 +230,22 @@ TEST(FrameActionsTest, AddOnChannelIconsAndPrograms) {
     EXPECT_EQ(world.NavStyles, std::vector<std::string>{Icons("WrenoxInstalled")});
 }
 
+// The pages of the company left close before another company is entered (an edit they hold
+// can't be saved under the new one); a cancel keeps them.
 TEST(FrameActionsTest, MultiCompanyViewer) {
     struct Case {
         const char* name;
         bool ready, chosen, login;
-        std::string reason;
+        std::string reason, entered;
         std::vector<std::string> messages;
+        int closed;
     } cases[] = {
-        {"no selector", false, false, true, "", {TextSystemError}},
-        {"chosen and logged in", true, true, true, "", {}},
-        {"login fails", true, true, false, "", {"登录失败：企业信息校验未通过。"}},
-        {"plain cancel", true, false, true, "", {}},
-        {"selector's reason", true, false, true, "没有可用的企业。", {"没有可用的企业。"}},
+        {"no selector", false, false, true, "", "", {TextSystemError}, 0},
+        {"chosen and logged in", true, true, true, "", "", {}, 1},
+        {"login fails", true, true, false, "", "", {"登录失败：企业信息校验未通过。"}, 1},
+        {"plain cancel", true, false, true, "", "", {}, 0},
+        {"selector's reason", true, false, true, "没有可用的企业。", "", {"没有可用的企业。"}, 0},
+        {"a company added and entered", true, false, true, "", "91310115MA1H7XQ25K", {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,9 +254,14 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         world.Chosen = c.chosen;
         world.LoginResult = c.login;
         world.SelectReason = c.reason;
+        world.EnteredInSelector = c.entered;
         TFrameActions(world).ShowMutilCompanyViewer();
         EXPECT_EQ(world.CopyData, std::vector<std::string>{"1316|"});
         EXPECT_EQ(world.Messages, c.messages);
+        EXPECT_EQ(world.PagesClosed, c.closed);
+        if (c.chosen && c.ready) {
+            EXPECT_EQ(world.Steps, std::vector<std::string>{"login after the close"});
+        }
     }
 }
 

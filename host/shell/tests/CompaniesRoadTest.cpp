@@ -1,0 +1,392 @@
+// Two companies in one installation as a clerk runs them: the first registered by the wizard,
+// multi-company mode set, a second company added through 多企业管理 and entered there. The second
+// company's month goes the whole road: persons submitted with their feedback, the wages of the
+// month, the calculation, the declaration and its feedback. On the way the first company is
+// entered with the second's report fill open and an amount being typed: every page of the
+// company left closes, and nothing of it lands in the first company's store.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../MainFrame.h"
+#include "DemoHost.h"
+#include "QtShellApp.h"
+#include "RoadDialogs.h"
+#include "RoadFigures.h"
+#include "StageHost.h"
+#include "rtl/IniFile.h"
+#include "testing/ErrorChannel.h"
+#include "testing/FixtureInstall.h"
+#include "testing/QtTyping.h"
+#include "testing/ViewFixture.h"
+
+namespace host {
+namespace {
+
+using namespace qttest;
+using namespace qttest::figures;
+
+const char* const FirstNumber = "91440300MA5G8QK36X";
+const char* const SecondNumber = "91310115MA1H7XQ38K";
+// The demo server names a company after the last four characters of its number.
+const char* const FirstName = "演示企业K36X";
+const char* const SecondName = "演示企业Q38K";
+
+struct TPerson {
+    const char* Name;
+    const char* First17;
+    int64_t Income;  // the month's wage, in cents
+    std::string Id() const { return std::string(First17) + testsupport::IdCheckChar(First17); }
+};
+// The second company's staff. The income typed while the first company is entered is the
+// clerk's correction of 刘志强's wage.
+const TPerson Staff[] = {{"刘志强", "44030519880716004", 8000000},
+                         {"赵敏", "44030519920228006", 1200000}};
+constexpr int64_t CorrectedIncome = 9000000;
+
+QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
+
+// --- the store as the clerk can't see it
+
+// The rows a query gives, each row's columns joined by "|".
+std::vector<std::string> Rows(const std::filesystem::path& database, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const auto* text = sqlite3_column_text(statement, c);
+                row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// --- gestures
+
+// Runs `step` on the top-level window `name` once it shows. Fresh single-shot timers: a step
+// of the dialog watch that opens a modal window blocks the watch's own timer until it returns.
+void WhenShown(const char* name, std::function<void(QWidget*)> step, int tries = 400) {
+    QTimer::singleShot(25, [name, step, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return step(w);
+        if (tries > 0)
+            WhenShown(name, step, tries - 1);
+        else
+            ADD_FAILURE() << name << " never showed";
+    });
+}
+
+// Opens the frame's 系统 menu and clicks its entry `action` (the export it runs).
+void FrameAction(THostApp& app, const char* action) {
+    QMainWindow* frame = &app.Frame();
+    auto* menu = frame->findChild<QMenu*>("FrameActions");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    auto* entry = menu->findChild<QAction*>(action);
+    ASSERT_NE(entry, nullptr) << action;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+}
+
+// The company manager's rows by number; a click on the enter icon of `number`.
+std::vector<std::string> Numbers(QWidget* manager) {
+    std::vector<std::string> numbers;
+    auto* grid = manager->findChild<QTableWidget*>("VSTMain");
+    for (int r = 0; grid && r < grid->rowCount(); ++r)
+        numbers.push_back(grid->item(r, 2)->text().toStdString());
+    return numbers;
+}
+void EnterCompany(QWidget* manager, const char* number) {
+    auto* grid = Child<QTableWidget>(manager, "VSTMain");
+    ASSERT_NE(grid, nullptr);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 2)->text() == QString::fromUtf8(number)) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(r, 8)).center());
+            return;
+        }
+    ADD_FAILURE() << number << " is not listed";
+}
+
+class CompaniesRoad : public ::testing::Test {
+protected:
+    CompaniesRoad() : Host(Install.Root(), Install.UserDataDir(), FirstNumber, "companiesroad_") {}
+
+    std::filesystem::path Database() const { return Install.Root() / DatabaseEntry; }
+    std::string CompanyId(const char* number) {
+        const auto ids = Rows(Database(), std::string("SELECT KJYWRID FROM KJYWRXXB WHERE "
+                                                      "KJYWRBM = '") + number + "'");
+        EXPECT_EQ(ids.size(), 1u) << number;
+        return ids.empty() ? "" : ids.front();
+    }
+    // The month's wage rows of a company: person's id number, income item and income.
+    std::vector<std::string> WageRows(const std::string& company) {
+        return Rows(Database(),
+                    "SELECT p.ZZHM, w.SDXM, printf('%.2f', w.SRE) FROM Ulv_YKYJ_GZXJB w "
+                    "LEFT JOIN NSRJCXXZB p ON p.NSRID = w.NSRID AND p.KJYWRID = w.KJYWRID "
+                    "WHERE w.KJYWRID = " + company + " ORDER BY p.ZZHM");
+    }
+    std::string Current() {
+        auto portal = rtl::Query<IPlatformPortal>(Host.App().PlatformManager());
+        return portal ? portal->GetCurrentCompanyKey() : std::string();
+    }
+    // Enters `number` by its icon in 多企业管理, as a clerk does from any page.
+    void Switch(const char* number) {
+        Host.Dialogs.Expect("TFrmCompanyMgrView",
+                            [number](QWidget* manager) { EnterCompany(manager, number); });
+        ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
+        ASSERT_TRUE(WaitFor([&] { return Current() == number; }, 20000))
+            << Current() << " " << ::testing::PrintToString(Host.Boxes);
+        WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+    }
+    // The report fill of the month's wages from the main view's first item.
+    QTreeView* WageReport(QWidget* main, QWidget*& report) {
+        QTreeWidget* items = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            items = VisibleChild<QTreeWidget>(main, "VSTMain");
+            return items && items->topLevelItemCount() > 0;
+        }));
+        if (!items) return nullptr;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualRect(items->model()->index(0, 4)).center());
+        EXPECT_TRUE(WaitFor([&] {
+            report = Host.Shown();
+            return report && report->objectName() == "frm_YKYJView_ReportFill";
+        }));
+        QTreeView* grid = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            grid = VisibleChild<QTreeView>(report, "vstMain");
+            return grid && grid->model()->rowCount() == int(std::size(Staff));
+        })) << ::testing::PrintToString(Host.Boxes);
+        return grid;
+    }
+
+    testsupport::TFixtureInstall Install;
+    TStageHost Host;
+};
+
+TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
+    // --- the first company registers; the clerk sets multi-company mode (the user
+    // configuration's application mode, which 应用模式设置 saves).
+    ExpectRegistration(Host.Dialogs, FirstNumber);
+    ASSERT_NO_FATAL_FAILURE(Host.Start());
+    {
+        auto* platform = Host.App().PlatformManager();
+        rtl::TIniFile ini(platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode()));
+        ini.WriteString("SysConfig", "AppMode", "2");
+        ini.UpdateFile();
+    }
+
+    // --- 多企业管理: the second company added by the standard route, then entered by its icon.
+    std::vector<std::string> listed;
+    Host.Dialogs.Expect("TFrmCompanyMgrView", [&](QWidget* manager) {
+        WhenShown("Tfrm_NewCompany_STD", [](QWidget* d) {
+            TypeAndLeave(Child<QLineEdit>(d, "edtNSRSBH"), QString::fromUtf8(SecondNumber));
+            TypeAndLeave(Child<QLineEdit>(d, "edtQRNSRSBH"), QString::fromUtf8(SecondNumber));
+            Click(d, "btnSave");
+            EXPECT_FALSE(d->isVisible()) << TDialogWatch::Describe(d);
+            if (d->isVisible()) Reject(d);
+        });
+        Click(manager, "btnAdd");
+        listed = Numbers(manager);
+        EnterCompany(manager, SecondNumber);
+    });
+    Host.Boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
+    ASSERT_TRUE(WaitFor([&] { return Current() == SecondNumber; }, 20000))
+        << Current() << " " << ::testing::PrintToString(Host.Boxes);
+    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+    EXPECT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+    EXPECT_NE(Host.App().Frame().Caption().find(SecondName), std::string::npos)
+        << Host.App().Frame().Caption();
+    const std::string first = CompanyId(FirstNumber), second = CompanyId(SecondNumber);
+    ASSERT_NE(first, second);
+    // The tax server issued the income items to the added company as to the first.
+    for (const std::string& company : {first, second})
+        EXPECT_EQ(Rows(Database(), "SELECT COUNT(*) FROM PZB_NEW WHERE LXID = 'sdxxGz' AND "
+                                   "KJYWRID = " + company),
+                  std::vector<std::string>{"1"})
+            << company;
+
+    // --- the second company's persons, submitted and accepted.
+    Host.Dialogs.Expect("Form1", Reject);
+    QWidget* persons = Host.Open("M9300-02-01-00-00", "frmNsrMgrView");
+    ASSERT_NE(persons, nullptr);
+    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
+    for (const TPerson& p : Staff)
+        ASSERT_TRUE(Host.AddPerson(persons, QString::fromUtf8(p.Name), QString::fromStdString(p.Id())))
+            << p.Name << ::testing::PrintToString(Host.Boxes);
+    Host.Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Host.Boxes.clear();
+    Click(persons, "btnBSDJ");
+    EXPECT_EQ(Host.Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
+    std::string feedback;
+    Host.Dialogs.Expect("人员信息反馈结果", [&](QWidget* w) {
+        feedback = TDialogWatch::Describe(w);
+        Reject(w);
+    });
+    Click(persons, "btnHQFK");
+    EXPECT_NE(feedback.find("其中报送成功[2]位"), std::string::npos) << feedback;
+
+    // --- the main view: every income item named.
+    Click(persons, "btnSBBBS");
+    QWidget* main = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        main = Host.Shown();
+        return main && main->objectName() == "frm_YKYJView_Main";
+    }));
+    auto* items = Child<QTreeWidget>(main, "VSTMain");
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->topLevelItemCount(), 1);
+    for (int i = 0; i < items->topLevelItemCount(); ++i)
+        EXPECT_FALSE(items->topLevelItem(i)->text(0).trimmed().isEmpty()) << "item " << i;
+    EXPECT_EQ(items->topLevelItem(0)->text(0), QStringLiteral("正常工资薪金所得"));
+
+    // --- the wages: a zero row for each person made by the wizard, the incomes typed.
+    Host.Boxes.clear();
+    Host.Dialogs.Expect("还没有生成过正常工资薪金明细数据",
+                        [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Host.Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
+        QRadioButton* zero = nullptr;
+        for (auto* b : d->findChildren<QRadioButton*>())
+            if (b->text().contains(QStringLiteral("生成零工资记录"))) zero = b;
+        ASSERT_NE(zero, nullptr);
+        QTest::mouseClick(zero, Qt::LeftButton);
+        if (!ClickCaption(d, QStringLiteral("立即生成数据"))) Reject(d);
+    });
+    QWidget* report = nullptr;
+    QTreeView* grid = WageReport(main, report);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
+        << Host.Dialogs.ExpectedLeft();
+    EXPECT_EQ(Host.Boxes, std::vector<std::string>{"系统已根据人员登记信息生成了[" +
+                                                   IncomeMonth().toString("yyyyMM").toStdString() +
+                                                   "]月份的工资薪金数据，请检查！"});
+    // The generated rows carry their income item.
+    EXPECT_EQ(WageRows(second),
+              (std::vector<std::string>{Staff[0].Id() + "|0101|0.00", Staff[1].Id() + "|0101|0.00"}));
+    const QAbstractItemModel* cells = grid->model();
+    const int nameColumn = ColumnCaptioned(*cells, QStringLiteral("*姓名"));
+    const int incomeColumn = ColumnCaptioned(*cells, QStringLiteral("*本期收入"));
+    ASSERT_TRUE(nameColumn >= 0 && incomeColumn >= 0);
+    auto rowOf = [&](const TPerson& p) {
+        return RowWith(*grid->model(), nameColumn, QString::fromUtf8(p.Name));
+    };
+    Host.Boxes.clear();
+    for (const TPerson& p : Staff) TypeAmount(grid, rowOf(p), incomeColumn, p.Income);
+    EXPECT_EQ(Host.Boxes, std::vector<std::string>{});
+    EXPECT_EQ(WageRows(second), (std::vector<std::string>{Staff[0].Id() + "|0101|80000.00",
+                                                          Staff[1].Id() + "|0101|12000.00"}));
+
+    // --- the first company entered while 刘志强's correction is still being typed: the
+    // second company's pages close, the first's name shows, and its store holds no wage of the
+    // second's persons. The amount typed went to the company it was typed in.
+    ASSERT_NE(TypeAmount(grid, rowOf(Staff[0]), incomeColumn, CorrectedIncome, false), nullptr);
+    const QPointer<QWidget> left = report, leftMain = main;
+    ASSERT_NO_FATAL_FAILURE(Switch(FirstNumber));
+    EXPECT_TRUE(WaitFor([&] { return left.isNull() || !left->isVisible(); }))
+        << "the report fill of the company left stays open";
+    EXPECT_TRUE(leftMain.isNull() || !leftMain->isVisible()) << "its main view stays open";
+    EXPECT_TRUE(Host.App().Frame().Pages().size() <= 1) << Host.App().Frame().Pages().size();
+    if (QWidget* shown = Host.Shown()) {
+        EXPECT_TRUE(shown->objectName() != "frm_YKYJView_ReportFill" &&
+                    shown->objectName() != "frm_YKYJView_Main")
+            << shown->objectName().toStdString();
+    }
+    EXPECT_NE(Host.App().Frame().Caption().find(FirstName), std::string::npos)
+        << Host.App().Frame().Caption();
+    EXPECT_EQ(WageRows(first), std::vector<std::string>{});
+    EXPECT_EQ(WageRows(second), (std::vector<std::string>{Staff[0].Id() + "|0101|90000.00",
+                                                          Staff[1].Id() + "|0101|12000.00"}));
+    // The first company's persons page lists none of the second's.
+    Host.Dialogs.Expect("Form1", Reject);
+    persons = Host.Open("M9300-02-01-00-00", "frmNsrMgrView");
+    ASSERT_NE(persons, nullptr);
+    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
+    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+    for (const TPerson& p : Staff) EXPECT_FALSE(Lists(persons, p.Name)) << p.Name;
+
+    // --- back in the second company: the month calculated, declared and its feedback fetched.
+    ASSERT_NO_FATAL_FAILURE(Switch(SecondNumber));
+    main = Host.MainView();
+    ASSERT_NE(main, nullptr);
+    const int month = IncomeMonth().month();
+    std::map<std::string, TWorkedTax> worked{
+        {Staff[0].Name, WorkTax(CorrectedIncome, month, 0, 0, 0)},
+        {Staff[1].Name, WorkTax(Staff[1].Income, month, 0, 0, 0)}};
+    // Both employed all year and paid nothing before the month: the month's income against the
+    // basic deduction of every month so far.
+    Host.Boxes.clear();
+    Click(main, "btnTaxCalc");
+    QWidget* calc = CalculatedView(main, worked);
+    ASSERT_NE(calc, nullptr) << ::testing::PrintToString(Host.Boxes);
+    const TGridRows taxes = GridRows(calc, QStringLiteral("姓名"));
+    EXPECT_EQ(taxes.size(), std::size(Staff));
+    int64_t due = 0;
+    for (const auto& [name, t] : worked) {
+        ExpectTaxRow(taxes, name, t);
+        due += t.YBTSE;
+    }
+    EXPECT_EQ(Child<QLabel>(calc, "lblYBTSE")->text().toStdString(), Yuan(due));
+
+    QWidget* declare = Host.DeclareView(main);
+    ASSERT_NE(declare, nullptr);
+    auto* status = Child<QLabel>(declare, "lblStatus");
+    auto* action = Child<QPushButton>(declare, "btnTwo");
+    auto* memo = Child<QPlainTextEdit>(declare, "mmoInfo");
+    ASSERT_TRUE(status && action && memo);
+    EXPECT_EQ(status->text(), QStringLiteral("未申报"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
+        << memo->toPlainText().toStdString() << ::testing::PrintToString(Host.Boxes);
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); }, 20000))
+        << status->text().toStdString() << " " << memo->toPlainText().toStdString();
+    EXPECT_EQ(WageRows(first), std::vector<std::string>{});
+    // Nothing on the road failed: the log's error channel is empty.
+    EXPECT_EQ(testsupport::ErrorChannelLines(Install.UserDataDir() / "log"),
+              std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace host
