@@ -102,11 +102,20 @@ void TFrameActions::ShowMutilCompanyViewer() {
         // The open pages show the company left: they close before another one is entered, so
         // that nothing they still hold is saved under it.
         FWorld.ClosePages();
-        if (!FWorld.LoginChosenCompany()) FWorld.ShowMessage(FWorld.CompanyErrorMessage());
+        if (!FWorld.LoginChosenCompany()) {
+            FWorld.ShowMessage(FWorld.CompanyErrorMessage());
+            return;
+        }
+        // A company entered for the first time has no security type yet: without one nothing
+        // can be sent for it, so it is asked as at the first company's registration.
+        FWorld.CheckCertType();
         return;
     }
     // A company added in the manager was entered at once.
-    if (FWorld.KJYWRBM() != before) FWorld.ClosePages();
+    if (FWorld.KJYWRBM() != before) {
+        FWorld.ClosePages();
+        FWorld.CheckCertType();
+    }
     // The selector leaves its reason; after a plain cancel there is none.
     const std::string reason = FWorld.CompanyErrorMessage();
     if (!reason.empty()) FWorld.ShowMessage(reason);

@@ -53,6 +53,8 @@ struct IFrameActionWorld {
     virtual bool LoginChosenCompany() = 0;
     // Closes every page of the frame but the home page.
     virtual void ClosePages() = 0;
+    // Asks for the declaration security type when the company entered has none recorded.
+    virtual void CheckCertType() = 0;
     virtual std::string CompanyErrorMessage() = 0;
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void Log(const std::string& text) = 0;

@@ -26,6 +26,7 @@
 #include "shellview/home/HomeWorld.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "framework/ca/f_SHCAManagerIntf.h"
+#include "viewlib/baseforms/SelectCA.h"
 #include "viewlib/settings/SettingsEnv.h"
 #include "viewlib/settings/f_FrmSbmm.h"
 #include "viewlib/controls/CaDialogs.h"
@@ -321,6 +322,8 @@ bool TPluginFrameWorld::LoginChosenCompany() {
 }
 
 void TPluginFrameWorld::ClosePages() { hostlib::CloseALLOtherForm(); }
+
+void TPluginFrameWorld::CheckCertType() { forms::CheckCertTypeSetting(); }
 
 std::string TPluginFrameWorld::CompanyErrorMessage() {
     auto manager = GetDUDICompanyManager();

@@ -76,6 +76,7 @@ public:
     bool SelectCompany() override;
     bool LoginChosenCompany() override;
     void ClosePages() override;
+    void CheckCertType() override;
     std::string CompanyErrorMessage() override;
     void ShowMessage(const std::string& text) override;
     void Log(const std::string& text) override;

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,12 +231,26 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
         listed = Numbers(manager);
         EnterCompany(manager, SecondNumber);
     });
+    // The company entered has no security type yet: it is asked as at the first registration.
+    bool askedType = false;
+    Host.Dialogs.Expect("申报安全类型选择", [&](QWidget* d) {
+        askedType = true;
+        auto* types = Child<QComboBox>(d, "cbxCertType");
+        if (!types) return Reject(d);
+        const int index = types->findText(QStringLiteral("数字证书（CA）"));
+        EXPECT_GE(index, 0);
+        types->setCurrentIndex(index);
+        Click(d, "btnSave");
+        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible()) Reject(d);
+    });
     Host.Boxes.clear();
     ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
     ASSERT_TRUE(WaitFor([&] { return Current() == SecondNumber; }, 20000))
         << Current() << " " << ::testing::PrintToString(Host.Boxes);
     WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
     EXPECT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+    EXPECT_TRUE(askedType);
     EXPECT_NE(Host.App().Frame().Caption().find(SecondName), std::string::npos)
         << Host.App().Frame().Caption();
     const std::string first = CompanyId(FirstNumber), second = CompanyId(SecondNumber);

@@ -69,6 +69,7 @@ public:
         return LoginResult;
     }
     void ClosePages() override { ++PagesClosed; }
+    void CheckCertType() override { Steps.push_back("security type"); }
     std::string CompanyErrorMessage() override { return CompanyError; }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void Log(const std::string& text) override { Logs.push_back(text); }
@@ -259,9 +260,11 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         EXPECT_EQ(world.CopyData, std::vector<std::string>{"1316|"});
         EXPECT_EQ(world.Messages, c.messages);
         EXPECT_EQ(world.PagesClosed, c.closed);
-        if (c.chosen && c.ready) {
-            EXPECT_EQ(world.Steps, std::vector<std::string>{"login after the close"});
-        }
+        // A company entered is asked for its security type once it is entered, never before.
+        std::vector<std::string> steps;
+        if (c.chosen && c.ready) steps.push_back("login after the close");
+        if (c.closed && c.login) steps.push_back("security type");
+        EXPECT_EQ(world.Steps, steps);
     }
 }
 
