@@ -1,10 +1,11 @@
 // An installation as the host lays it out, standing without the build: ulvhost of this build lays
 // it out and shows its first window; then, with the build folder out of sight (an empty folder
 // mounted over it in a mount namespace of the started program's own), the host started from the
-// installation shows its first window and the gateway's C client runs a request through the
-// installation's gateway. Every library of both processes comes from the installation or the
-// system, and every program and library of the installation finds its neighbours through
-// $ORIGIN inside the installation.
+// installation shows its first window and, once the installation holds a company, the gateway's
+// C client runs a request through the installation's gateway. Every library of both processes
+// comes from the installation or the system, and every program and library of the installation
+// finds its neighbours through $ORIGIN inside the installation. Where the machine allows no mount
+// namespace the build stays in sight and those checks stand alone.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -42,8 +43,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The entry plug-in's first window: the login while a company is registered.
-constexpr const char* EntryWindows[] = {"frm_LoginViewer", "TFrmRegisteCompany"};
+// The entry plug-in's first window on an installation without a company: the registration.
+constexpr const char* EntryWindows[] = {"TFrmRegisteCompany"};
 // Only a start that hangs gets near this.
 constexpr auto StartLimit = std::chrono::minutes(5);
 
@@ -244,11 +245,6 @@ protected:
 };
 
 TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
-    // The company the gateway's request is for, laid down first as the report program does.
-    host::TInstallChoice choice;
-    choice.PluginFolder = host::ClientEntry;
-    host::LayOutDefaultInstall(Root, host::BuiltPartsOfThisProgram(), choice);
-
     // The build's host lays out the installation as scripts/run does.
     const THostRun laid = RunHost(buildpaths::BuildPath(ULV_HOST_PROGRAM), false);
     ASSERT_TRUE(laid.Failure.empty()) << laid.Failure;
@@ -311,6 +307,12 @@ TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
     EXPECT_NE(installed.Output.find("ulvhost: installation " + root.string() + ","),
               std::string::npos)
         << installed.Output;
+
+    // The company the gateway's request is for, laid down as the report program does (with the
+    // same core plug-ins, nothing more).
+    host::TInstallChoice choice;
+    choice.PluginFolder = host::ClientEntry;
+    host::LayOutDefaultInstall(Root, host::BuiltPartsOfThisProgram(), choice);
 
     // The C client runs a request through the installation's gateway.
     const fs::path requests = Temp / "requests.txt", replies = Temp / "replies.txt";
