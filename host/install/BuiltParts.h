@@ -55,8 +55,8 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #ifdef ULV_ULVHOSTLIB_SO
     parts.HostLib = build / ULV_ULVHOSTLIB_SO;
 #endif
-#ifdef ULV_ULVHOST_PROGRAM
-    parts.Host = build / ULV_ULVHOST_PROGRAM;
+#ifdef ULV_INSTALLED_HOST
+    parts.Host = build / ULV_INSTALLED_HOST;
 #endif
 #ifdef ULV_ULVCRYPT_SO
     parts.VendorCrypt = build / ULV_ULVCRYPT_SO;
