@@ -172,7 +172,7 @@ std::set<std::string> MappedLibraries(pid_t pid) {
 class InstalledHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Temp = winapi::NewTempFolder("installed-host");
+        Temp = fs::canonical(winapi::NewTempFolder("installed-host"));
         Root = Temp / "install";
         Empty = Temp / "empty";
         fs::create_directories(Empty);
@@ -184,9 +184,10 @@ protected:
         fs::remove_all(Temp, ec);
     }
 
-    // This process's environment for a started program: offscreen, the installation, its own
-    // user data folder, the start marker; nothing that names the build.
-    std::vector<std::string> Environment(const fs::path& marker) const {
+    // This process's environment for a started program: offscreen, the installation (an outside
+    // program names none: the gateway finds it from its own place), its own user data folder, the
+    // start marker; nothing that names the build.
+    std::vector<std::string> Environment(const fs::path& marker, bool installDir = true) const {
         std::vector<std::string> environment;
         const char* replaced[] = {"ULV_INSTALL_DIR=", "ULV_USER_DATA_DIR=", "QT_QPA_PLATFORM=",
                                   "ULV_START_MARKER=", "ULV_BUILD_DIR=", "ULV_SOURCE_DIR=",
@@ -196,7 +197,7 @@ protected:
             for (const char* name : replaced) keep = keep && std::strncmp(*e, name, std::strlen(name)) != 0;
             if (keep) environment.emplace_back(*e);
         }
-        environment.push_back("ULV_INSTALL_DIR=" + Root.string());
+        if (installDir) environment.push_back("ULV_INSTALL_DIR=" + Root.string());
         environment.push_back("ULV_USER_DATA_DIR=" + (Temp / "userdata").string());
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("ULV_START_MARKER=" + marker.string());
@@ -245,6 +246,19 @@ protected:
 };
 
 TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
+    // The files the build ships (what runs beside this test may add more later: left out).
+    const fs::path shipped = buildpaths::BuildPath("install");
+    std::vector<fs::path> shippedFiles;
+    for (auto it = fs::recursive_directory_iterator(shipped); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name == "temp" || name == "log")) {
+            it.disable_recursion_pending();
+        } else if (it->is_regular_file() && it->path() != shipped / "Common/Security.ini") {
+            shippedFiles.push_back(fs::relative(it->path(), shipped));
+        }
+    }
+
     // The build's host lays out the installation as scripts/run does.
     const THostRun laid = RunHost(buildpaths::BuildPath(ULV_HOST_PROGRAM), false);
     ASSERT_TRUE(laid.Failure.empty()) << laid.Failure;
@@ -261,14 +275,9 @@ TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
 
     // Every file the build ships lies in it (scripts/run builds the host alone).
-    const fs::path shipped = buildpaths::BuildPath("install");
-    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
-        const fs::path relative = fs::relative(entry.path(), shipped);
-        if (entry.is_regular_file() && relative != "Common/Security.ini" &&
-            relative.string().find("temp/") == std::string::npos) {
-            EXPECT_TRUE(fs::is_regular_file(root / relative)) << relative;
-        }
-    }
+    EXPECT_FALSE(shippedFiles.empty());
+    for (const fs::path& relative : shippedFiles)
+        EXPECT_TRUE(fs::is_regular_file(root / relative)) << relative;
 
     // Every program and library of the installation searches only folders of the installation,
     // named from its own place.
@@ -325,7 +334,7 @@ TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
     const pid_t pid = Start({cClient,
                              {(client / "libsvcloader.so").string(), requests.string(),
                               replies.string(), "keep"},
-                             Environment(Temp / "unused-marker"),
+                             Environment(Temp / "unused-marker", false),
                              Temp / "client-output",
                              hidden,
                              Empty});
