@@ -125,8 +125,10 @@ function(ulv_plugin name)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
     # GNU unique symbols would make a plug-in impossible to unload.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+    # Installed, it finds its neighbours (the rendezvous, the host's library) beside itself.
     set_target_properties(${name} PROPERTIES
-        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+        BUILD_RPATH_USE_ORIGIN ON)
 endfunction()
 
 # ulv_test(NAME SOURCES ... [DEPS ...] [WHOLE ...] [ALONE]): test cases registered with CTest; the
@@ -461,6 +463,24 @@ function(ulv_encrypted_data target source relative keyname)
         COMMENT "Encrypting ${relative}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${output})
+    if(A_ROOT STREQUAL "${CMAKE_BINARY_DIR}/install")
+        ulv_shipped(${target})
+    endif()
+endfunction()
+
+# ulv_shipped(TARGET): TARGET writes files into the build's installation layout at build time;
+# every program that lays out an installation depends on it (ulv_install_program_parts), so that
+# building the program alone ships them.
+function(ulv_shipped target)
+    set_property(GLOBAL APPEND PROPERTY ULV_SHIPPED_TARGETS ${target})
+endfunction()
+
+# ulv_installed_program(TARGET): a program laid into installations. Like the plug-ins it finds
+# the shared libraries of the build beside itself ($ORIGIN), where the installation lays them,
+# and through a path relative to itself in the build tree: never through the build's absolute
+# path, so that an installation stands without the build.
+function(ulv_installed_program target)
+    set_target_properties(${target} PROPERTIES BUILD_RPATH_USE_ORIGIN ON BUILD_RPATH "$ORIGIN")
 endfunction()
 
 # ulv_fuzz(NAME SOURCES ... [DEPS ...]): a libFuzzer target, only with ULV_FUZZ (scripts/fuzz runs

@@ -201,6 +201,8 @@ std::string StrangerKeyFile() { return CertFile("stranger-key.pem"); }
 // --- TTaxServer
 
 struct TTaxServer::TImpl {
+    // The options given, never the defaults: a server given its own certificate needs no build.
+    explicit TImpl(TServerOptions options) : Options(std::move(options)) {}
     TServerOptions Options;
     SSL_CTX* Ctx = nullptr;
     std::unique_ptr<TRecordingServer> Server;
@@ -345,9 +347,8 @@ struct TTaxServer::TImpl {
     }
 };
 
-TTaxServer::TTaxServer(TServerOptions options) : FImpl(std::make_unique<TImpl>()) {
-    FImpl->Options = std::move(options);
-}
+TTaxServer::TTaxServer(TServerOptions options)
+    : FImpl(std::make_unique<TImpl>(std::move(options))) {}
 
 TTaxServer::~TTaxServer() { Stop(); }
 

@@ -50,7 +50,13 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 #endif
 #ifdef ULV_SVCLOADER_SO
     parts.Gateway = build / ULV_SVCLOADER_SO;
+#endif
     parts.Rendezvous = build / ULV_WINRENDEZVOUS_SO;
+#ifdef ULV_ULVHOSTLIB_SO
+    parts.HostLib = build / ULV_ULVHOSTLIB_SO;
+#endif
+#ifdef ULV_INSTALLED_HOST
+    parts.Host = build / ULV_INSTALLED_HOST;
 #endif
 #ifdef ULV_ULVCRYPT_SO
     parts.VendorCrypt = build / ULV_ULVCRYPT_SO;

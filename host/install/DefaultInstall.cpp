@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,14 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
     }
 }
 
+// The shared libraries every folder of libraries holds (TBuiltParts::Rendezvous, HostLib).
+std::vector<fs::path> SharedLibraries(const TBuiltParts& parts) {
+    std::vector<fs::path> libraries;
+    for (const fs::path* part : {&parts.Rendezvous, &parts.HostLib})
+        if (!part->empty()) libraries.push_back(*part);
+    return libraries;
+}
+
 }  // namespace
 
 fs::path DefaultInstallRoot() {
@@ -143,12 +152,14 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
         if (!part->empty()) AddFile(root, *part, ClientEntry);
     // The import starts the batch reader from the client's folder.
     if (!parts.BatchReader.empty()) AddFile(root, parts.BatchReader, ClientEntry);
-    // The gateway of outside programs, with the rendezvous it finds beside itself.
-    if (!parts.Gateway.empty()) {
-        AddFile(root, parts.Gateway, ClientEntry);
-        if (!parts.Rendezvous.empty()) AddFile(root, parts.Rendezvous, ClientEntry);
-    }
+    // The gateway of outside programs, and the host, which runs from here on the installation.
+    for (const fs::path* part : {&parts.Gateway, &parts.Host})
+        if (!part->empty()) AddFile(root, *part, ClientEntry);
     AddFile(root, parts.ServiceLibrary);
+    // The libraries of each folder find the shared ones they need beside themselves.
+    const std::vector<fs::path> neighbours = SharedLibraries(parts);
+    for (const std::string& libraries : std::set<std::string>{CommonEntry, ClientEntry, folder})
+        for (const fs::path& library : neighbours) AddFile(root, library, libraries);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);
     if (folder == ClientEntry) {
@@ -170,7 +181,8 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // This client is the new one the earlier layout offers to install: its descriptor says so.
     WriteClientDescriptor(root, THostPlatformManager::ClientVersion);
     LayDownVendor(root, parts.VendorCrypt);
-    LayDownEarlierLayout(root, {parts.AdminView, parts.ServiceLibrary, parts.Zedur, parts.Castorel});
+    LayDownEarlierLayout(root, {parts.AdminView, parts.ServiceLibrary, parts.Zedur, parts.Castorel,
+                                neighbours});
     CopyShippedFiles(parts.Shipped, root);
     return existed;
 }

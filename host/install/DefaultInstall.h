@@ -33,10 +33,17 @@ struct TBuiltParts {
     std::filesystem::path DBGate;
     // The batch reader program, laid into the client's folder; empty leaves it out.
     std::filesystem::path BatchReader;
-    // The gateway of outside programs (libsvcloader.so) and the process rendezvous it needs,
-    // laid into the client's folder; an empty Gateway leaves both out.
+    // The gateway of outside programs (libsvcloader.so), laid into the client's folder; empty
+    // leaves it out.
     std::filesystem::path Gateway;
+    // The shared libraries the others need: the process rendezvous (every library) and the
+    // host's library (the entry and view plug-ins). Each folder that holds libraries holds them
+    // too: an installed library finds its neighbours beside itself, never in the build.
     std::filesystem::path Rendezvous;
+    std::filesystem::path HostLib;
+    // The host program, laid into the client's folder: started from there it runs on its
+    // installation as it stands. Empty leaves it out.
+    std::filesystem::path Host;
     // The certificate vendor's library; empty leaves it out (the keys are made all the same).
     std::filesystem::path VendorCrypt;
     // The installation layout of the build tree: the data files the build ships.
@@ -65,8 +72,9 @@ std::filesystem::path DefaultInstallRoot();
 // Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set and the default company
-// while it has no company, its connection file naming the database, the gateway when built
-// with it, the client's descriptor
+// while it has no company, its connection file naming the database, the gateway and the host
+// program when built with them, the shared libraries beside the libraries of each folder, the
+// client's descriptor
 // (HostInstall.h), the certificate vendor's library with the keys it lacks (VendorInstall.h), and
 // the shipped data files.
 // Returns whether the installation existed before.

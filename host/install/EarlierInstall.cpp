@@ -38,6 +38,7 @@ void LayDownEarlierLayout(const fs::path& root, const TEarlierParts& parts) {
     PlaceFile(parts.ServiceLibrary, folder / "libsvclib.so");
     PlaceFile(parts.BusinessModule, folder / "libzedur.so");
     PlaceFile(parts.CompanyModule, folder / "libCastorel.so");
+    for (const fs::path& library : parts.Neighbours) PlaceFile(library, folder / library.filename());
 
     const std::string key = InstallKey(root, framework::DBConfigKeyName);
     rtl::ReplaceFileAtomically(folder / ServiceConfigEntry,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 // Laying down the earlier layout (sub-application "93") in <root>/AppModules/ZEDUR: its entry
 // plug-in, its own copy of the service library, its business and company modules, its database
@@ -14,6 +15,8 @@ struct TEarlierParts {
     std::filesystem::path ServiceLibrary;  // copied, never linked: a world of its own
     std::filesystem::path BusinessModule;  // libzedur.so
     std::filesystem::path CompanyModule;   // libCastorel.so
+    // The shared libraries the modules find beside themselves (the rendezvous, the host's library).
+    std::vector<std::filesystem::path> Neighbours;
 };
 
 void LayDownEarlierLayout(const std::filesystem::path& root, const TEarlierParts& parts);

@@ -178,6 +178,15 @@ void WriteClientDescriptor(const fs::path& root, std::string_view version) {
     rtl::ReplaceFileAtomically(file, packaged);
 }
 
+fs::path InstallationOfProgram(const fs::path& program) {
+    const fs::path folder = program.parent_path();
+    const fs::path root = folder.parent_path().parent_path();
+    std::error_code ec;
+    if (folder != root / ClientEntry || !fs::is_regular_file(root / ServiceConfigEntry, ec))
+        return {};
+    return root;
+}
+
 void CopyShippedFiles(const fs::path& shipped, const fs::path& root) {
     const fs::path keys = framework::InstallSecurityFile(shipped);
     std::set<fs::path> copiedInto;

@@ -57,6 +57,10 @@ rtl::Ref<dbgate::IDBMechanism> OpenMainConnection(const std::filesystem::path& r
 // left as it is.
 void WriteClientDescriptor(const std::filesystem::path& root, std::string_view version);
 
+// The installation a program lies in: <root> when `program` is <root>/<ClientEntry>/<name> and
+// <root> holds ServiceConfig.app; empty for a program elsewhere (in the build tree).
+std::filesystem::path InstallationOfProgram(const std::filesystem::path& program);
+
 // Copies every file below `shipped` to the same place below `root`, replacing copies that
 // differ (PlaceFile).
 // Left out: "temp" folders (what a run left behind) and Common/Security.ini (the installation

@@ -16,12 +16,16 @@ inline constexpr const char* ClientPublicKeyFileName = "client-pub.pem";
 inline constexpr const char* DemoServerFolderName = "demoserver";
 inline constexpr const char* DemoServerKeyFileName = "server-key.pem";
 inline constexpr const char* DemoServerStateFileName = "state.json";
+// The demo server's TLS certificate for 127.0.0.1 and its key, beside its other keys.
+inline constexpr const char* DemoServerCertFileName = "tls-cert.pem";
+inline constexpr const char* DemoServerTlsKeyFileName = "tls-key.pem";
 
 // Places the built vendor library `library` as <root>/vendors/libulvcrypt.so (an empty path
 // places none) and makes the keys that are missing: the client's pair when it has no private
 // key; the demo server's pair, with its public key as the tax server's, when the installation
-// holds no tax server's public key. A server's public key placed there by hand stays. Then
-// writes the client's RSA key file from the tax server's public key (WriteServerRsaKey).
+// holds no tax server's public key; the demo server's TLS certificate (MakeDemoServerCertificate).
+// A server's public key placed there by hand stays. Then writes the client's RSA key file from
+// the tax server's public key (WriteServerRsaKey).
 // Throws rtl::Exception or std::filesystem::filesystem_error.
 void LayDownVendor(const std::filesystem::path& root, const std::filesystem::path& library);
 
@@ -41,5 +45,17 @@ struct TDemoServerKeys {
 TDemoServerKeys ReadDemoServerKeys(const std::filesystem::path& root);
 // Where the embedded demo tax server keeps what it was told, beside its private key.
 std::filesystem::path DemoServerStateFile(const std::filesystem::path& root);
+
+// The embedded demo tax server's TLS certificate (self-signed, for 127.0.0.1) and its key, which
+// the installation makes for itself: a host started from an installation has no build to take
+// one from.
+struct TDemoServerTls {
+    std::filesystem::path CertFile;
+    std::filesystem::path KeyFile;
+};
+TDemoServerTls DemoServerTls(const std::filesystem::path& root);
+// Makes the certificate and its key (0600) when either is missing.
+// Throws rtl::Exception or std::filesystem::filesystem_error.
+void MakeDemoServerCertificate(const std::filesystem::path& root);
 
 }  // namespace host

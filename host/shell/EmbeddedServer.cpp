@@ -46,8 +46,11 @@ std::string DemoDjxh(const std::string& number) {
 
 struct TEmbeddedServer::TImpl {
     TImpl(const std::string& key, const std::string& serverPrivateKeyPem,
-          const std::string& clientPublicKeyPem)
-        : Files(taxsim::TFileProtocolOptions{serverPrivateKeyPem, clientPublicKeyPem, key}),
+          const std::string& clientPublicKeyPem, const std::filesystem::path& certFile,
+          const std::filesystem::path& keyFile)
+        : Server(ServerOptions(certFile, keyFile)),
+          CertFile(certFile.empty() ? taxsim::TestCertFile() : certFile.string()),
+          Files(taxsim::TFileProtocolOptions{serverPrivateKeyPem, clientPublicKeyPem, key}),
           Checks(Json, Files, taxsim::TAccountCheckOptions{serverPrivateKeyPem}),
           Registry(Json),
           Assessed(Json),
@@ -60,7 +63,14 @@ struct TEmbeddedServer::TImpl {
     ~TImpl() {
         if (StateLockFd >= 0) ::close(StateLockFd);
     }
+    // Without files of the installation: the build's test certificate.
+    static taxsim::TServerOptions ServerOptions(const std::filesystem::path& certFile,
+                                                const std::filesystem::path& keyFile) {
+        if (certFile.empty()) return {};
+        return {.Tls = true, .CertFile = certFile.string(), .KeyFile = keyFile.string()};
+    }
     taxsim::TTaxServer Server;
+    std::string CertFile;
     taxsim::TJsonProtocol Json;
     taxsim::TFileProtocol Files;
     taxsim::TAccountChecks Checks;
@@ -140,8 +150,11 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
                                  const std::string& password,
                                  const std::string& serverPrivateKeyPem,
                                  const std::string& clientPublicKeyPem,
-                                 const std::filesystem::path& stateFile)
-    : FImpl(std::make_unique<TImpl>(configFileKey, serverPrivateKeyPem, clientPublicKeyPem)) {
+                                 const std::filesystem::path& stateFile,
+                                 const std::filesystem::path& certFile,
+                                 const std::filesystem::path& keyFile)
+    : FImpl(std::make_unique<TImpl>(configFileKey, serverPrivateKeyPem, clientPublicKeyPem,
+                                    certFile, keyFile)) {
     auto& i = *FImpl;
     i.StateFile = stateFile;
     i.ClaimState();
@@ -213,7 +226,7 @@ TEmbeddedServer::~TEmbeddedServer() { Stop(); }
 bool TEmbeddedServer::Start() { return FImpl->Server.Start(0); }
 void TEmbeddedServer::Stop() { FImpl->Server.Stop(); }
 std::string TEmbeddedServer::BaseUrl() const { return FImpl->Server.BaseUrl(); }
-std::string TEmbeddedServer::CertificateFile() const { return taxsim::TestCertFile(); }
+std::string TEmbeddedServer::CertificateFile() const { return FImpl->CertFile; }
 std::string TEmbeddedServer::LastError() const { return FImpl->Server.LastError(); }
 std::string TEmbeddedServer::StateError() const {
     std::lock_guard<std::mutex> lock(FImpl->StateLock);

@@ -39,11 +39,14 @@ public:
     // the client (the installation's demo server keys, ReadDemoServerKeys). With a `stateFile`
     // the server remembers across runs what it was told (the companies it registered and every
     // request whose handler changes its state): read at construction, written after each change
-    // (DemoServerStateFile of the installation).
+    // (DemoServerStateFile of the installation). `certFile` and `keyFile`: its TLS certificate
+    // and key (DemoServerTls of the installation); without them the build's test certificate.
     TEmbeddedServer(const std::string& configFileKey, const std::string& account,
                     const std::string& password, const std::string& serverPrivateKeyPem,
                     const std::string& clientPublicKeyPem,
-                    const std::filesystem::path& stateFile = {});
+                    const std::filesystem::path& stateFile = {},
+                    const std::filesystem::path& certFile = {},
+                    const std::filesystem::path& keyFile = {});
     ~TEmbeddedServer();
     // False with LastError() when it cannot listen.
     bool Start();

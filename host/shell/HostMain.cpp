@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "EmbeddedServer.h"
@@ -13,11 +15,18 @@
 #include "host/InstallLayout.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
+#include "svclib/InstallDir.h"
 
 namespace host {
 
 int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile) {
     try {
+        // A host started from an installation runs there, on the installation as it stands;
+        // every part of it agrees on that root. One of the build lays out the default
+        // installation from the build's parts.
+        const std::filesystem::path installed =
+            InstallationOfProgram(std::filesystem::canonical("/proc/self/exe"));
+        if (!installed.empty()) setenv(svclib::InstallDirEnv, installed.c_str(), 1);
         const std::filesystem::path root = DefaultInstallRoot();
         THostOptions options;
         options.InstallRoot = root;
@@ -30,21 +39,28 @@ int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile)
         shell.Splash().show();
         QApplication::processEvents();
 
-        TInstallChoice choice;
-        choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
-        LayOutDefaultInstall(root, parts, choice);
+        if (installed.empty()) {
+            TInstallChoice choice;
+            choice.DefaultCompany = false;
+            choice.PluginFolder = ClientEntry;
+            LayOutDefaultInstall(root, parts, choice);
+        } else {
+            // Made by the layout; an installation of an earlier version makes it now.
+            MakeDemoServerCertificate(root);
+        }
 
         // The tax server: the command line's, else the settings', else the demo server.
         std::unique_ptr<TEmbeddedServer> demo;
         if (serverUrl.empty()) serverUrl = LoadNetSettings(root).ServerUrl;
         if (serverUrl.empty()) {
             const TDemoServerKeys keys = ReadDemoServerKeys(root);
+            const TDemoServerTls tls = DemoServerTls(root);
             demo = std::make_unique<TEmbeddedServer>(
                 InstallKey(root, "ConfigFileKey"),
                 framework::ReadInstallKeyFrom(root, DemoAccountKeyName, ShippedDemoAccount),
                 framework::ReadInstallKeyFrom(root, DemoPasswordKeyName, ShippedDemoPassword),
-                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem, DemoServerStateFile(root));
+                keys.ServerPrivateKeyPem, keys.ClientPublicKeyPem, DemoServerStateFile(root),
+                tls.CertFile, tls.KeyFile);
             if (!demo->StateError().empty())
                 std::fprintf(stderr, "ulvhost: %s\n", demo->StateError().c_str());
             if (!demo->Start()) {

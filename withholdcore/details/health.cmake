@@ -49,3 +49,4 @@ add_custom_command(
 add_custom_target(health_template_files ALL
     DEPENDS ${health_export_template} ${health_platform_export_template}
             ${health_import_template})
+ulv_shipped(health_template_files)

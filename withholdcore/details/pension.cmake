@@ -52,3 +52,4 @@ add_custom_command(
 add_custom_target(pension_template_files ALL
     DEPENDS ${pension_import_template} ${pension_export_template}
             ${pension_platform_export_template} ${pension_view_template})
+ulv_shipped(pension_template_files)

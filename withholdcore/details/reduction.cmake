@@ -44,3 +44,4 @@ add_custom_command(
     VERBATIM)
 add_custom_target(reduction_template_files ALL
     DEPENDS ${reduction_import_template} ${reduction_export_template})
+ulv_shipped(reduction_template_files)

@@ -1712,6 +1712,34 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     EXPECT_EQ(states, (std::vector<std::string>{"01", "01", "04"}));
 }
 
+// A host started from its installation has no build to take a certificate from: the installation
+// makes its own, private, kept when laid out again; another installation has another.
+TEST(DemoServerTest, ServesWithTheCertificateItsInstallationMade) {
+    TDefaultInstall install{false};
+    const TDemoServerTls tls = DemoServerTls(install.Root());
+    struct stat st {};
+    ASSERT_EQ(stat(tls.KeyFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TEmbeddedServer server("demo-key", "demo-clerk", "Clerk2026", "", "", {}, tls.CertFile,
+                           tls.KeyFile);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+    EXPECT_EQ(server.CertificateFile(), tls.CertFile.string());
+    const auto companies =
+        AskDemo(server, "J034", {{"nsrsbh", "91110108MA0000000X"}, {"djxh", ""}, {"hqkzxx", "Y"}});
+    EXPECT_EQ(companies["data"]["qylist"].size(), 1u) << companies;
+
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string cert = read(tls.CertFile);
+    MakeDemoServerCertificate(install.Root());
+    EXPECT_EQ(read(tls.CertFile), cert);
+    testsupport::TFixtureInstall other;
+    LayDownVendor(other.Root(), {});
+    EXPECT_NE(read(DemoServerTls(other.Root()).CertFile), cert);
+}
+
 namespace fs = std::filesystem;
 
 TEST(DemoServerTest, AssessesTheYearsHousingFundLimitAndReductionItems) {

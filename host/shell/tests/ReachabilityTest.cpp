@@ -82,11 +82,16 @@ std::set<std::string> ExportedFunctions(const fs::path& library) {
 }
 
 // The plug-ins of both layouts as the installation holds them: library file name → exports.
+// Beside them lie libraries that are no plug-in: the shared ones the plug-ins load and the
+// gateway of outside programs.
 std::map<std::string, std::set<std::string>> InstalledExports(const fs::path& root) {
+    const std::set<std::string> noPlugin{"libwinrendezvous.so", "libulvhostlib.so",
+                                         "libsvcloader.so"};
     std::map<std::string, std::set<std::string>> exports;
     for (const char* folder : {ClientEntry, EarlierLayoutEntry})
         for (const auto& file : fs::directory_iterator(root / folder))
-            if (file.is_regular_file() && file.path().extension() == ".so")
+            if (file.is_regular_file() && file.path().extension() == ".so" &&
+                !noPlugin.count(file.path().filename().string()))
                 exports[file.path().filename().string()] = ExportedFunctions(file.path());
     return exports;
 }
