@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 #include "EmbeddedServer.h"
 #include "HostApp.h"
+#include "MultiCompanyLauncher.h"
 #include "NetConfig.h"
 #include "StartMarker.h"
 #include "framework/config/f_InstallSettings.h"
@@ -34,6 +37,11 @@ int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile)
         choice.DefaultCompany = false;
         choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(root, parts, choice);
+        // The multi-company desktop launcher starts this program on this installation.
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec || !LayMultiCompanyLauncher(root, self))
+            std::fprintf(stderr, "ulvhost: the multi-company launcher could not be laid\n");
 
         // The tax server: the command line's, else the settings', else the demo server.
         std::unique_ptr<TEmbeddedServer> demo;
