@@ -1305,19 +1305,19 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
     });
     closer.start();
     // Whatever was clicked: a page of its function in front and marked, a dialog, or the
-    // reason of a function not offered (`code`: the entry's, empty for a card).
+    // reason of a function not offered (`clicked`: the entry's code, empty for a card).
     std::set<std::string> refusedByCards;
-    auto outcome = [&](const std::string& what, const std::string& code, size_t boxesBefore,
+    auto outcome = [&](const std::string& what, const std::string& clicked, size_t boxesBefore,
                        size_t modalsBefore) {
         QTest::qWait(300);
         if (FHost.Boxes.size() > boxesBefore) {
             const std::string said = FHost.Boxes.back();
             EXPECT_EQ(FHost.Boxes.size(), boxesBefore + 1) << what;
-            if (code.empty()) {
+            if (clicked.empty()) {
                 EXPECT_EQ(NotOfferedReasonOf(said), said) << what << " said: " << said;
                 refusedByCards.insert(said);
             } else {
-                const TFunctionEntry* entry = FindFunction(code);
+                const TFunctionEntry* entry = FindFunction(clicked);
                 ASSERT_NE(entry, nullptr) << what;
                 EXPECT_STREQ(said.c_str(), entry->NotOffered ? entry->NotOffered : "(a view)")
                     << what;
@@ -1344,8 +1344,9 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
         QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(item).center());
         if (code.empty()) continue;  // a heading
         outcome(what, code, boxes, seen);
-        if (code == SettingsCentreCode)
+        if (code == SettingsCentreCode) {
             EXPECT_EQ(std::count(modals.begin(), modals.end(), "SettingsCentre"), 1);
+        }
         // The entry that names a step shows it in its page.
         if (const TFunctionEntry* entry = FindFunction(code); entry && entry->Step) {
             QWidget* step = FHost.Shown() ? FHost.Shown()->findChild<QWidget*>(
