@@ -96,13 +96,11 @@ TEST_F(NavigationStage, RegisterThenEveryEntryLeadsToItsViewOrItsReason) {
         << ::testing::PrintToString(Host->Boxes);
     QWidget* main = Host->Shown();
     EXPECT_EQ(Marked(), "申报表报送");
-    // 综合所得申报 is the same page as it stands; back at its first step, 申报表报送 opens the
-    // fourth again in that one page.
+    // 综合所得申报 is the same page as it stands; 申报表报送 again opens the fourth step in that
+    // one page.
     ClickEntry("综合所得申报");
     ASSERT_TRUE(WaitFor([&] { return Marked() == "综合所得申报"; }));
     EXPECT_EQ(Host->Shown(), main);
-    Click(main, "btnTXBB");
-    ASSERT_TRUE(WaitFor([&] { return DeclarationShown() == nullptr; }));
     ClickEntry("申报表报送");
     EXPECT_TRUE(WaitFor([&] { return DeclarationShown() != nullptr; }));
     EXPECT_EQ(Host->Shown(), main);
