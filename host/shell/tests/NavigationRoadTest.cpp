@@ -131,6 +131,8 @@ TEST_F(NavigationStage, RegisterThenEveryEntryLeadsToItsViewOrItsReason) {
 // Closing the login window is the clerk's choice: no box, and the host ends with 0.
 TEST_F(NavigationStage, ClosingTheLoginEndsTheHostQuietly) {
     bool shown = false;
+    // The tip about the real-name login is read and closed first.
+    Host->Dialogs.Expect("frm_LoginTips", Reject);
     Host->Dialogs.Expect("frm_LoginViewer", [&](QWidget* login) {
         shown = true;
         login->close();
