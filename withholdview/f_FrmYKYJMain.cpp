@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <iterator>
+#include <utility>
 
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
@@ -201,6 +203,27 @@ void Tfrm_YKYJView_Main::FormShow() {
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[Tfrm_YKYJView_Main.FormShow]") + e.what());
     }
+    if (!FPendingStep.empty()) OpenStepByCode(std::exchange(FPendingStep, {}));
+}
+
+bool Tfrm_YKYJView_Main::OpenStepByCode(const std::string& code) {
+    static const std::pair<const char*, void (Tfrm_YKYJView_Main::*)()> steps[] = {
+        {CODE_SELECT_SDXM, &Tfrm_YKYJView_Main::btnTXBBClick},
+        {CODE_CALC_TAX, &Tfrm_YKYJView_Main::btnTaxCalcClick},
+        {CODE_SELECT_FUB, &Tfrm_YKYJView_Main::btnTXFBClick},
+        {CODE_DECLARE, &Tfrm_YKYJView_Main::btnSBBBSClick},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (code != steps[i].first) continue;
+        if (!FShown) {
+            FPendingStep = code;
+            return true;
+        }
+        if (StepButton(static_cast<int>(i) + 1)->isHidden()) return false;
+        (this->*steps[i].second)();
+        return true;
+    }
+    return false;
 }
 
 void Tfrm_YKYJView_Main::showEvent(QShowEvent* e) {
@@ -232,6 +255,13 @@ bool Tfrm_YKYJView_Main::event(QEvent* e) {
         } catch (const std::exception& ex) {
             framework::DebugLogError(std::string("[Tfrm_YKYJView_Main.WndProc]") + ex.what());
         }
+        return true;
+    }
+    if (e->type() == host::TWindowMessageEvent::EventType() &&
+        static_cast<host::TWindowMessageEvent*>(e)->Msg == host::CONST_UI_MSG_OpenStep) {
+        const intptr_t text = static_cast<host::TWindowMessageEvent*>(e)->LParam;
+        const bool opened = text && OpenStepByCode(reinterpret_cast<const char*>(text));
+        static_cast<host::TWindowMessageEvent*>(e)->Result = opened ? 1 : 0;
         return true;
     }
     return Tfrm_CustomedViewer::event(e);

@@ -44,6 +44,9 @@ public:
     void btnTaxCalcClick();
     void btnTXFBClick();
     void btnSBBBSClick();
+    // Opens the step whose view code is `code` as its button does; false for no step's code
+    // (or a step hidden). Before the first show the step opens when the view shows.
+    bool OpenStepByCode(const std::string& code);
 
 protected:
     bool event(QEvent* e) override;
@@ -55,6 +58,8 @@ private:
     void FormShow();
     void OpenStep(int step, const char* code, const char* logName);
     bool FShown = false;
+    // The step asked for before the first show.
+    std::string FPendingStep;
 };
 
 }  // namespace withholdview

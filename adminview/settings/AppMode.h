@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adminview/settings/AdminSettingsEnv.h"
+#include "host/InstallLayout.h"
 
 // The rules of the application-mode page: one company or several, kept in the user
 // configuration; several put a launcher of the multi-company program on the user's desktop.
@@ -14,7 +15,8 @@ inline constexpr const char* SingleMode = "1";
 inline constexpr const char* MultiMode = "2";
 inline constexpr const char* ShortcutFile = "Borvane.desktop";
 inline constexpr const char* ShortcutTitle = "Borvane";
-inline constexpr const char* MultiProgram = "Morvel_SH";
+// In the installation's root, laid there by the host.
+inline constexpr const char* MultiProgram = host::MultiCompanyLauncherEntry;
 inline constexpr const char* AppModeSaved = "保存成功。";
 inline constexpr const char* ShortcutFailed = "应用模式已保存，桌面快捷方式生成失败，请检查桌面文件夹。";
 inline constexpr const char* OfferShortcutText =

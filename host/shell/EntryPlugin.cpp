@@ -62,7 +62,9 @@ int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containe
                      const std::function<void()>& beforeHome) {
     if (!plugin.InitSubApp(appHandle)) return 1;
     const std::string reply = plugin.ExtraInit(appHandle);
-    if (shellview::GetParamValue(reply, "ExecuteRet") == "False") return 1;
+    // "returncode" 0: the user ended the login, a normal end; anything else is a failure.
+    if (shellview::GetParamValue(reply, "ExecuteRet") == "False")
+        return shellview::GetParamValue(reply, "returncode") == "0" ? 0 : 1;
     if (beforeHome) beforeHome();
     plugin.ShowFrmView(containerHandle);
     return -1;

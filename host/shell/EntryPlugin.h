@@ -42,7 +42,8 @@ private:
 };
 
 // The start of the entry plug-in: InitSubApp, then ExtraInit (its "ExecuteRet" decides), then
-// ShowFrmView into the page container. The exit code the host must end with, or -1 to run on.
+// ShowFrmView into the page container. The exit code the host must end with (0 when the user
+// ended the login, 1 on a failure), or -1 to run on.
 // `beforeHome` runs just before the home page is asked for (the host marks it as shown).
 int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle,
                      const std::function<void()>& beforeHome = {});

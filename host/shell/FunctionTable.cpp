@@ -12,8 +12,9 @@ const std::vector<TFunctionEntry>& FunctionTable() {
         {"M9300-02-01-00-00", "人员信息采集", "libpayeeview.so", "ShowNSRInfoMgr", "300-02-01-00-00"},
         {"M9101-02-01-00-00", "综合所得申报", "libwithholdview.so", "InternalViewCenter",
          "06-01-00-00"},
+        // Sending the declaration is the fourth step of the withholding main view.
         {"M9103-02-00-00-00", "申报表报送", "libwithholdview.so", "InternalViewCenter",
-         "06-02-00-00"},
+         "06-01-00-00", true, nullptr, "06-05-00-00"},
         // The six deduction kinds, each its own entry under one heading; the home page's cell
         // opens children's education.
         {"M9300-08-01-00-00", "继续教育支出", "libdeductview.so", "InternalViewCenter",
@@ -28,9 +29,24 @@ const std::vector<TFunctionEntry>& FunctionTable() {
          "08-05-00-00", true, DeductionGroup},
         {"M9300-08-06-00-00", "赡养老人支出", "libdeductview.so", "InternalViewCenter",
          "08-06-00-00", true, DeductionGroup},
-        {"M9300-07-01-00-00", "税款缴纳", "libwithholdview.so", "InternalViewCenter",
-         "06-05-00-00"},
+        {"M9300-07-01-00-00", "税款缴纳", "", "", "", true, nullptr, nullptr,
+         PaymentNotOfferedText},
         {SettingsCentreCode, "系统设置", "", "", ""},
+        // The home page's cells and the feedback's payment open these by code.
+        {"M9300-05-01-00-00", "分类所得申报", "", "", "", false, nullptr, nullptr,
+         ClassifiedNotOfferedText},
+        {"M9300-09-01-00-00", "非居民所得申报", "", "", "", false, nullptr, nullptr,
+         NonResidentNotOfferedText},
+        {"M9104-01-01-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
+         PaymentNotOfferedText},
+        {"M9104-04-01-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
+         PaymentNotOfferedText},
+        {"M9104-04-02-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
+         PaymentNotOfferedText},
+        {"M9104-04-03-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
+         PaymentNotOfferedText},
+        {"M9104-04-04-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
+         PaymentNotOfferedText},
     };
     return table;
 }
@@ -72,7 +88,8 @@ const TFunctionEntry* FunctionShowing(std::string_view code) {
     const std::string view = WithholdViewCode(code);
     if (!view.empty())
         for (const TFunctionEntry& e : FunctionTable())
-            if (std::string_view(e.Library) == WithholdViewLibrary && view == e.ViewCode)
+            if (std::string_view(e.Library) == WithholdViewLibrary && view == e.ViewCode &&
+                !e.Step)
                 return &e;
     return nullptr;
 }
@@ -82,9 +99,25 @@ std::string MenuCodeOf(std::string_view code) {
     return entry ? std::string(entry->Code) : std::string(code);
 }
 
+namespace {
+
+// The code of the function whose page shows `code`: a step's page is its view's function.
+std::string PageCodeOf(std::string_view code) {
+    const TFunctionEntry* entry = FunctionShowing(code);
+    if (!entry) return std::string(code);
+    if (entry->Step)
+        for (const TFunctionEntry& e : FunctionTable())
+            if (!e.Step && std::string_view(e.Library) == entry->Library &&
+                std::string_view(e.ViewCode) == entry->ViewCode)
+                return e.Code;
+    return entry->Code;
+}
+
+}  // namespace
+
 bool SameFunction(std::string_view a, std::string_view b) {
     if (a == b) return true;
-    const std::string menuA = MenuCodeOf(a), menuB = MenuCodeOf(b);
+    const std::string menuA = PageCodeOf(a), menuB = PageCodeOf(b);
     const std::string_view groups = FunctionGroups(menuA);
     return !groups.empty() && groups == FunctionGroups(menuB);
 }

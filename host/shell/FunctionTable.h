@@ -22,7 +22,23 @@ struct TFunctionEntry {
     bool InNavigation = true;
     // The navigation's heading the entry stands under; nullptr: none.
     const char* Group = nullptr;
+    // A step of the page that the entry of the same view shows: that page comes to the front
+    // and is asked to open this view code (MsgOpenStep); nullptr: the page as it stands.
+    const char* Step = nullptr;
+    // A function this system does not offer: opening it answers this reason, never a view.
+    const char* NotOffered = nullptr;
 };
+
+// The reasons of the functions the system does not offer.
+inline constexpr const char* PaymentNotOfferedText =
+    "本系统不提供税款缴纳：本系统只办理扣缴申报，不连接银行或缴款渠道。申报并获取反馈后，"
+    "请通过电子税务局或到办税服务厅、银行柜台缴纳税款。";
+inline constexpr const char* ClassifiedNotOfferedText =
+    "本系统不提供分类所得申报：本系统只办理综合所得（工资薪金、劳务报酬、稿酬、特许权使用费）"
+    "的预扣预缴申报。利息股息红利、财产租赁、财产转让等所得请通过电子税务局申报。";
+inline constexpr const char* NonResidentNotOfferedText =
+    "本系统不提供非居民所得申报：本系统只办理居民个人综合所得的预扣预缴申报。"
+    "非居民个人的所得请通过电子税务局申报。";
 
 // The heading of the six deduction kinds' entries, the name of the home page's cell.
 inline constexpr const char* DeductionGroup = "专项附加扣除信息采集";
@@ -52,7 +68,7 @@ const TFunctionEntry* FunctionShowing(std::string_view code);
 // The code of FunctionShowing(code), else `code`.
 std::string MenuCodeOf(std::string_view code);
 // Whether the two codes open the same view, under whichever sub-application's code: one
-// function has one page.
+// function has one page, and an entry's step shows the page of its view.
 bool SameFunction(std::string_view a, std::string_view b);
 inline constexpr const char* ViewCenterExport = "InternalViewCenter";
 inline constexpr const char* PersonViewExport = "ShowNSRInfoMgr";

@@ -299,14 +299,15 @@ void THostApp::SwitchLayout() {
     if (company.Code != taxNumber) FShell->SetCompany({taxNumber, "", ""});
     SetLayoutCode(FPendingCode);
     FEntry = std::move(next);
-    if (StartSwitchedEntry(taxNumber) < 0) return;
+    const int started = StartSwitchedEntry(taxNumber);
+    if (started < 0) return;
 
     // The layout did not start: it ends as at a failed start, and the layout that ran before
-    // comes back with its company.
+    // comes back with its company; a login the user ended is no failure to report.
     EndEntry();
     FShell->SetCompany(company);
     SetLayoutCode(currentCode);
-    FShell->InfoMsgBox(LayoutSwitchFailedText);
+    if (started != 0) FShell->InfoMsgBox(LayoutSwitchFailedText);
     auto entry = std::make_unique<TEntryPlugin>();
     if (!entry->Load(LayoutLibrary(currentCode), &FWindows)) {
         FShell->InfoMsgBox(EntryLoadFailedText + entry->LastError());
@@ -325,15 +326,22 @@ bool THostApp::ShowView(const fs::path& library, const TFunctionEntry& entry,
     const std::string before = FShell->CurFuncCode();
     FShell->SetCurFuncCode(entry.Code);
     // A function already shown comes to the front again.
-    if (const THandle shown = FFrame->PageOf(entry.Code); shown != NoWindow) {
-        FFrame->ShowPage(FWindows.FindWindow(shown), entry.Code);
-        return true;
+    THandle page = FFrame->PageOf(entry.Code);
+    if (page != NoWindow) {
+        FFrame->ShowPage(FWindows.FindWindow(page), entry.Code);
+    } else {
+        page = FViews.CallView(library, entry, params, FFrame->Handle());
+        if (page == NoWindow) framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
+        if (page == NoWindow || !FFrame->EmbedView(page, entry.Code)) {
+            FShell->SetCurFuncCode(before);
+            return false;
+        }
     }
-    const THandle view = FViews.CallView(library, entry, params, FFrame->Handle());
-    if (view == NoWindow) framework::DebugLogError("[THostApp.ShowView]" + FViews.LastError());
-    if (view != NoWindow && FFrame->EmbedView(view, entry.Code)) return true;
-    FShell->SetCurFuncCode(before);
-    return false;
+    // An entry naming a step of its page: the page opens it (its own checks may refuse).
+    if (entry.Step && !FWindows.SendMessage(page, CONST_UI_MSG_OpenStep, 0,
+                                            reinterpret_cast<intptr_t>(entry.Step)))
+        framework::DebugLogError("[THostApp.ShowView]" + std::string("步骤未能打开：") + entry.Step);
+    return true;
 }
 
 bool THostApp::ShowHome() {

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <memory>
 
 #include "EmbeddedServer.h"
 #include "HostApp.h"
+#include "MultiCompanyLauncher.h"
 #include "NetConfig.h"
 #include "StartMarker.h"
 #include "framework/config/f_InstallSettings.h"
@@ -47,6 +49,15 @@ int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile)
         } else {
             // Made by the layout; an installation of an earlier version makes it now.
             MakeDemoServerCertificate(root);
+        }
+        // The multi-company desktop launcher starts the installation's own host on it.
+        {
+            std::error_code ec;
+            std::filesystem::path program = root / ClientEntry / "ulvhost";
+            if (!std::filesystem::is_regular_file(program, ec))
+                program = std::filesystem::read_symlink("/proc/self/exe", ec);
+            if (ec || !LayMultiCompanyLauncher(root, program))
+                std::fprintf(stderr, "ulvhost: the multi-company launcher could not be laid\n");
         }
 
         // The tax server: the command line's, else the settings', else the demo server.

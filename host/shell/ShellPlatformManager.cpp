@@ -21,6 +21,11 @@ bool OpenFunctionByTable(std::string_view code, std::string& params,
     const TFunctionEntry view{funcCode.c_str(), "", WithholdViewLibrary, ViewCenterExport,
                               viewCode.c_str()};
     if (!entry && !viewCode.empty()) entry = &view;
+    // A function the system does not offer says so, with its reason.
+    if (entry && entry->NotOffered) {
+        params = shellview::SetParamValue(params, ExecuteMsgName, entry->NotOffered);
+        return false;
+    }
     if (entry && std::string_view(entry->Code) == SettingsCentreCode) {
         if (ports.ShowSettings) ports.ShowSettings(params);
         return true;

@@ -36,8 +36,9 @@ struct TOpenPorts {
         SwitchLayout;
 };
 
-// Opens `code` through the table; false, with NotProvidedText written into `params` as
-// "ExecuteMsg", when the code is unknown, its plug-in is not installed or its view did not open.
+// Opens `code` through the table; false, with the reason written into `params` as "ExecuteMsg":
+// the entry's own for a function the system does not offer, else NotProvidedText when the code
+// is unknown, its plug-in is not installed or its view did not open.
 bool OpenFunctionByTable(std::string_view code, std::string& params,
                          const std::filesystem::path& clientFolder, const TOpenPorts& ports);
 

@@ -29,5 +29,7 @@ inline constexpr const char* DatabaseName = "UlvKHD.db";
 inline constexpr const char* DatabaseEntry = "Data/UlvKHD.db";
 // Where the host puts the copies of the database when it closes.
 inline constexpr const char* BackupFolderEntry = "Data/Backup";
+// The program the multi-company desktop launcher starts: the host lays it into the root.
+inline constexpr const char* MultiCompanyLauncherEntry = "Morvel_SH";
 
 }  // namespace host

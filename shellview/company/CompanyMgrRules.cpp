@@ -179,8 +179,8 @@ TEnterResult TCompanyMgrRules::EnterCompany(int row, bool byIcon) {
         Chosen = c;
         return TEnterResult::Chosen;
     }
-    FEnv.LogError("TFrmCompanyMgrView.VSTMainClick 当前企业【" + current->GetKJYWRBM() +
-                  "】已登录。");
+    // Entering the company one works in is a normal case: a trace line, no error.
+    FEnv.Log("TFrmCompanyMgrView.VSTMainClick 当前企业【" + current->GetKJYWRBM() + "】已登录。");
     Chosen = nullptr;
     return TEnterResult::AlreadyLoggedIn;
 }

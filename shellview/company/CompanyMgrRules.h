@@ -53,6 +53,7 @@ struct ICompanyMgrEnv {
     virtual bool Confirm(std::string_view text) = 0;
     virtual void Enter(std::string_view name) = 0;
     virtual void Leave(std::string_view name) = 0;
+    virtual void Log(std::string_view text) = 0;
     virtual void LogError(std::string_view text) = 0;
     virtual ~ICompanyMgrEnv() = default;
 };

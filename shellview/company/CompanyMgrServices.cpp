@@ -119,6 +119,7 @@ bool TCompanyMgrServices::Confirm(std::string_view text) {
 }
 void TCompanyMgrServices::Enter(std::string_view name) { framework::DebugEnter(name); }
 void TCompanyMgrServices::Leave(std::string_view name) { framework::DebugLeave(name); }
+void TCompanyMgrServices::Log(std::string_view text) { framework::DebugWriteLog(text); }
 void TCompanyMgrServices::LogError(std::string_view text) { framework::DebugLogError(text); }
 
 }  // namespace shellview::company

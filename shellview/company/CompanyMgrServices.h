@@ -27,6 +27,7 @@ public:
     bool Confirm(std::string_view text) override;
     void Enter(std::string_view name) override;
     void Leave(std::string_view name) override;
+    void Log(std::string_view text) override;
     void LogError(std::string_view text) override;
 };
 

@@ -6,10 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
+#include "hostlib/HostMessages.h"
 #include "viewlib/controls/CellEditors.h"
 #include "viewlib/draw/StdFont.h"
 #include "viewlib/panel/VornPanel.h"
@@ -499,6 +502,37 @@ bool TFrmCompanyMgrView::eventFilter(QObject* watched, QEvent* e) {
     return Tfrm_CustomDlgNew::eventFilter(watched, e);
 }
 
+namespace {
+
+// The window the clerk works in: the active one, else the host's main frame.
+QWidget* WorkWindow(const QWidget* self) {
+    if (QWidget* active = QApplication::activeWindow(); active && active != self) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && w->objectName() == hostlib::MainFrameClass) return w;
+    return nullptr;
+}
+
+// The dialog has no owner (it outlives every page): left to the window system it shows at the
+// screen's corner. It is centred over the window it was asked from, within that screen.
+void PlaceOverWorkWindow(QWidget& dialog) {
+    QWidget* over = WorkWindow(&dialog);
+    if (!over) return;
+    const QRect area = over->screen() ? over->screen()->availableGeometry() : QRect();
+    dialog.move(CentredOver(dialog.size(), over->frameGeometry(), area));
+}
+
+}  // namespace
+
+QPoint CentredOver(const QSize& size, const QRect& over, const QRect& area) {
+    QRect place(QPoint(), size);
+    place.moveCenter(over.center());
+    if (area.isEmpty()) return place.topLeft();
+    // Within the area; a dialog larger than it keeps its top left corner in it.
+    place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - size.width())));
+    place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() + 1 - size.height())));
+    return place.topLeft();
+}
+
 void TCompanyMgrSelector::Select(framework::IKjywrInfos*,
                                  rtl::Ref<framework::IKjywrInfo>& company) {
     // The companies offered are not used: the view lists the valid ones itself.
@@ -506,6 +540,7 @@ void TCompanyMgrSelector::Select(framework::IKjywrInfos*,
     company = nullptr;
     try {
         if (!FView) FView = std::make_unique<TFrmCompanyMgrView>(*FEnv);
+        PlaceOverWorkWindow(*FView);
         FView->ShowModal();
         company = FView->Rules().Chosen;
     } catch (const std::exception& e) {

@@ -104,6 +104,10 @@ private:
 
 // The manager as the company manager's multi-company selector: one view, made at the first call
 // and kept while the selector lives.
+// The top left corner of a window of `size` centred over `over`, moved into `area` (the
+// screen's work area; empty: anywhere).
+QPoint CentredOver(const QSize& size, const QRect& over, const QRect& area);
+
 class TCompanyMgrSelector : public rtl::TInterfacedObject<admincore::IDKDJMutilSelector> {
 public:
     explicit TCompanyMgrSelector(std::unique_ptr<ICompanyMgrEnv> env) : FEnv(std::move(env)) {}

@@ -76,6 +76,7 @@ void TStartup::ExtraInit(char* buffer, int size) {
     std::string params;
     bool result = false;
     std::string failure;
+    FLoginEnded = false;
     try {
         FWorld.SplashStatus(TextInitializing);
         params = buffer ? std::string(buffer, strnlen(buffer, static_cast<size_t>(size)))
@@ -89,7 +90,8 @@ void TStartup::ExtraInit(char* buffer, int size) {
     }
     // The reply keeps every pair of the request.
     std::string reply = SetParamValue(params, "ExecuteRet", result ? "True" : "False");
-    if (!result) reply = SetParamValue(reply, "returncode", "1");
+    // A login the user ended (closed, cancelled) ends the start without a fault.
+    if (!result) reply = SetParamValue(reply, "returncode", FLoginEnded ? "0" : "1");
     framework::CopyToBuffer(reply, buffer, size);
     FWorld.CloseSplash();
     if (!failure.empty()) FWorld.LogError(failure);
@@ -105,7 +107,9 @@ bool TStartup::RunExtraInit(const std::string& params) {
     FWorld.CreateViews();
     std::string message;
     if (FWorld.SystemLogin(message)) return true;
-    FWorld.ShowMessage(message);
+    // Without a message the user ended the login (or was told why already): no empty box.
+    FLoginEnded = message.empty();
+    if (!FLoginEnded) FWorld.ShowMessage(message);
     return FWorld.IsLogInByMorvel() && FWorld.SFNSGLRJ();
 }
 

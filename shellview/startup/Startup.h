@@ -68,7 +68,8 @@ public:
 
     bool InitSubApp();
     // `buffer` holds the caller's zero-terminated parameter string; the reply is written back
-    // into it, bounded to `size` bytes.
+    // into it, bounded to `size` bytes. A failed start answers "ExecuteRet" "False" with
+    // "returncode" "1", or "0" when the user ended the login (nothing to report).
     void ExtraInit(char* buffer, int size);
     bool FreeDLLProc();
     int32_t OnLoginedEvent();
@@ -79,6 +80,8 @@ private:
     bool SelfStart() { return FWorld.IsLogInByMorvel() || FWorld.SFNSGLRJ(); }
 
     IStartupWorld& FWorld;
+    // The last login ended without a message: the user closed or cancelled it.
+    bool FLoginEnded = false;
 };
 
 // The version-switch decision: `ini` is the client's "Pivlar.ini"; the tool runs when its file

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -42,6 +44,7 @@
 #include "../FunctionTable.h"
 #include "../HostApp.h"
 #include "../HostPortal.h"
+#include "../MultiCompanyLauncher.h"
 #include "../NetConfig.h"
 #include "../ShellPlatformManager.h"
 #include "buildpaths/BuildPaths.h"
@@ -50,6 +53,7 @@
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
 #include "host/IPlatformPortal.h"
+#include "host/InstallLayout.h"
 #include "host/install/HostInstall.h"
 #include "host/install/VendorInstall.h"
 #include "host/core/HostPlatformManager.h"
@@ -174,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         TStartCase{"InitSubAppFails", false, "ExecuteRet=True", 1, "InitSubApp;"},
         TStartCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1", 1,
                    "InitSubApp;ExtraInit(zeroed);"},
+        // The user closed the login: a normal end.
+        TStartCase{"LoginEndedByTheUser", true, "ExecuteRet=False;returncode=0", 0,
+                   "InitSubApp;ExtraInit(zeroed);"},
         TStartCase{"NoReplyRunsOn", true, "", -1,
                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -237,8 +244,9 @@ TEST_P(HostSwitchTest, EndsTheCurrentEntryAndStartsTheEarlierLayoutFromTheEventL
     EXPECT_EQ((c.Failed ? FCurrent : *FEarlier).StartedFor(), c.StartedFor);
     EXPECT_EQ(app.Shell().CurrentCompany().Code,
               c.Failed ? "91310115MA1H7XQ25K" : "91440300MA5F8K2L3P");
-    EXPECT_EQ(host.Boxes, c.Failed ? std::vector<std::string>{LayoutSwitchFailedText}
-                                   : std::vector<std::string>{});
+    const bool told = c.Failed && std::string_view(c.Name) != "LoginEndedByTheUser";
+    EXPECT_EQ(host.Boxes, told ? std::vector<std::string>{LayoutSwitchFailedText}
+                               : std::vector<std::string>{});
     EXPECT_EQ(app.RequestedExit(), -1);
     // At the end only the plug-in that runs gets its FreeDLLProc.
     const std::string earlier = FEarlier->Log(), current = FCurrent.Log();
@@ -257,6 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
                     "M9 91310115MA1H7XQ25K", true},
         TSwitchCase{"ExecuteRetFalse", true, "ExecuteRet=False;returncode=1",
+                    "InitSubApp;ExtraInit(zeroed);FreeDLLProc;",
+                    "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
+                    "M9 91310115MA1H7XQ25K", true},
+        // The user closed the earlier layout's login: back to the current one, no failure told.
+        TSwitchCase{"LoginEndedByTheUser", true, "ExecuteRet=False;returncode=0",
                     "InitSubApp;ExtraInit(zeroed);FreeDLLProc;",
                     "InitSubApp;ExtraInit(zeroed);ShowFrmView(zeroed,<c>);", "M9",
                     "M9 91310115MA1H7XQ25K", true}),
@@ -1225,6 +1238,29 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<std::string> LoginBoxes() { return {}; }
 
 // The import starts the batch reader from the client's folder: the installation lays it there.
+// The multi-company desktop launcher names "<root>/Morvel_SH": the host lays it there, and it
+// runs the host on that installation with the launcher's arguments, whatever the paths hold.
+TEST(HostInstallTest, TheMultiCompanyLauncherRunsTheHostOnItsInstallation) {
+    testsupport::TFixtureInstall install;
+    const auto root = install.Root() / "it's a \"root\" $HOME";
+    std::filesystem::create_directories(root);
+    // The host stand-in tells what it was started with.
+    const auto program = install.Root() / "host `x`";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s' \"$ULV_INSTALL_DIR\" \"$1\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(LayMultiCompanyLauncher(root, program));
+    const auto launcher = root / MultiCompanyLauncherEntry;
+    EXPECT_EQ(::access(launcher.c_str(), X_OK), 0);
+    QProcess run;
+    run.start(QString::fromStdString(launcher.string()), {QStringLiteral("a b")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.readAllStandardOutput().toStdString(), root.string() + "|a b");
+    // Laid again over the old one; a path no script line can hold is refused.
+    EXPECT_TRUE(LayMultiCompanyLauncher(root, program));
+    EXPECT_FALSE(LayMultiCompanyLauncher(root, install.Root() / "x\ny"));
+    EXPECT_FALSE(std::filesystem::exists(launcher.string() + ".part"));
+}
+
 TEST(HostInstallTest, TheBatchReaderLiesInTheClientsFolderReadyToRun) {
     TDefaultInstall install(false);
     const auto reader = install.Root() / ClientEntry / "xlsreader";
@@ -1252,10 +1288,18 @@ protected:
     THostApp& FApp = FHost.App();
 };
 
+// The reason a function the system does not offer is answered with; empty for any other text.
+std::string NotOfferedReasonOf(const std::string& text) {
+    for (const TFunctionEntry& e : FunctionTable())
+        if (e.NotOffered && text == e.NotOffered) return text;
+    return {};
+}
+
 // After login every navigation entry and every home card leads somewhere: its view in front
-// (the navigation marking it), the settings centre, or the host's "该功能暂未提供。". The host's
-// own entries (the home page, the settings) stay after the menus were set for the company, and
-// the home page comes back from any view.
+// (the navigation marking it), the settings centre, or, for a function the system does not
+// offer, its reason in words (never the bare "该功能暂未提供。"). The host's own entries (the
+// home page, the settings) stay after the menus were set for the company, and the home page
+// comes back from any view. 申报表报送 shows the withholding main view at its declaration step.
 TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
     QWidget* home = FHost.Shown();
     ASSERT_NE(home, nullptr);
@@ -1281,11 +1325,24 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
         }
     });
     closer.start();
-    // Whatever was clicked: a page of its function in front and marked, a dialog, or the refusal.
-    auto outcome = [&](const std::string& what, size_t boxesBefore, size_t modalsBefore) {
+    // Whatever was clicked: a page of its function in front and marked, a dialog, or the
+    // reason of a function not offered (`clicked`: the entry's code, empty for a card).
+    std::set<std::string> refusedByCards;
+    auto outcome = [&](const std::string& what, const std::string& clicked, size_t boxesBefore,
+                       size_t modalsBefore) {
         QTest::qWait(300);
         if (FHost.Boxes.size() > boxesBefore) {
-            EXPECT_EQ(FHost.Boxes.back(), NotProvidedText) << what;
+            const std::string said = FHost.Boxes.back();
+            EXPECT_EQ(FHost.Boxes.size(), boxesBefore + 1) << what;
+            if (clicked.empty()) {
+                EXPECT_EQ(NotOfferedReasonOf(said), said) << what << " said: " << said;
+                refusedByCards.insert(said);
+            } else {
+                const TFunctionEntry* entry = FindFunction(clicked);
+                ASSERT_NE(entry, nullptr) << what;
+                EXPECT_STREQ(said.c_str(), entry->NotOffered ? entry->NotOffered : "(a view)")
+                    << what;
+            }
             return;
         }
         if (modals.size() > modalsBefore) return;
@@ -1304,10 +1361,20 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
         SCOPED_TRACE(what);
         ASSERT_FALSE(item->isHidden());
         const size_t boxes = FHost.Boxes.size(), seen = modals.size();
+        const std::string code = item->data(Qt::UserRole).toString().toStdString();
         QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(item).center());
-        outcome(what, boxes, seen);
-        if (item->data(Qt::UserRole).toString() == QString::fromLatin1(SettingsCentreCode))
+        if (code.empty()) continue;  // a heading
+        outcome(what, code, boxes, seen);
+        if (code == SettingsCentreCode) {
             EXPECT_EQ(std::count(modals.begin(), modals.end(), "SettingsCentre"), 1);
+        }
+        // The entry that names a step shows it in its page.
+        if (const TFunctionEntry* entry = FindFunction(code); entry && entry->Step) {
+            QWidget* step = FHost.Shown() ? FHost.Shown()->findChild<QWidget*>(
+                                                "frm_YKYJReportDeclare")
+                                          : nullptr;
+            EXPECT_TRUE(step && step->isVisible()) << what;
+        }
     }
     for (int c = 0; c < 9; ++c) {
         // Back to the home page through its entry, then the card.
@@ -1328,10 +1395,13 @@ TEST_F(HostViewTest, EveryEntryAndCardOpensItsViewOrSaysItIsNotProvided) {
         SCOPED_TRACE(what);
         const size_t boxes = FHost.Boxes.size(), seen = modals.size();
         QTest::mouseClick(cells[c], Qt::LeftButton, {}, QPoint(20, 20));
-        outcome(what, boxes, seen);
+        outcome(what, "", boxes, seen);
         if (c != 2 && FHost.Boxes.size() == boxes && modals.size() == seen)
             EXPECT_NE(FHost.Shown(), home) << what;
     }
+    EXPECT_EQ(refusedByCards, (std::set<std::string>{PaymentNotOfferedText,
+                                                     ClassifiedNotOfferedText,
+                                                     NonResidentNotOfferedText}));
 }
 
 TEST_F(HostViewTest, WithholdingFunctionShowsTheMainViewInThePageContainer) {

@@ -164,7 +164,17 @@ public:
     }
 
     TReached Reached;
+    // The table's functions refused with their own reason, by code; the settings pages the
+    // centre refused, by export.
     std::vector<std::string> NotProvided;
+    // Every reason of a function not offered that a click was answered with.
+    std::set<std::string> RefusedWith;
+
+    static bool NotOfferedReason(const std::string& text) {
+        for (const TFunctionEntry& e : FunctionTable())
+            if (e.NotOffered && text == e.NotOffered) return true;
+        return false;
+    }
     // The table's functions a click showed, by their table codes.
     std::set<std::string> ClickedFunctions;
 
@@ -338,8 +348,18 @@ private:
     void Record(const std::string& code, const std::string& entryLibrary, size_t boxes) {
         QTest::qWait(200);
         if (FHost.Boxes.size() > boxes) {
-            EXPECT_EQ(FHost.Boxes.back(), NotProvidedText) << code;
-            NotProvided.push_back(code);
+            // A refusal counts only for a function the table lists as not offered, and only
+            // with its reason; a home cell's refusal names its function by the reason alone.
+            const std::string said = FHost.Boxes.back();
+            const TFunctionEntry* entry = FunctionShowing(code);
+            if (code == HomePageCode)
+                EXPECT_TRUE(NotOfferedReason(said)) << "a home cell said: " << said;
+            else
+                EXPECT_TRUE(entry && entry->NotOffered && said == entry->NotOffered)
+                    << code << " said: " << said;
+            if (entry && entry->NotOffered && said == entry->NotOffered)
+                NotProvided.push_back(code);
+            if (NotOfferedReason(said)) RefusedWith.insert(said);
             return;
         }
         const std::string shown = FApp.Shell().CurFuncCode();
@@ -402,16 +422,26 @@ TEST(ReachabilityTest, EveryExportOfEveryPluginHasARoadOrAReason) {
     ASSERT_TRUE(WaitFor([&] { return walk.PageName() == "Tfrm_UlvHomePage"; }, 20000))
         << walk.PageName();
 
-    // Each view the host's table opens is shown by a click (or refused on one, which says so);
-    // opening it by its code counts for nothing.
+    // Each view the host's table opens is shown by a click; opening it by its code counts for
+    // nothing. A function the system does not offer is answered with its reason on the click
+    // of its navigation entry; the home cells' answer each reason of theirs.
     for (const TFunctionEntry& e : FunctionTable()) {
+        if (e.NotOffered) {
+            if (e.InNavigation)
+                EXPECT_NE(std::find(walk.NotProvided.begin(), walk.NotProvided.end(),
+                                    std::string(e.Code)),
+                          walk.NotProvided.end())
+                    << e.Code << " (" << e.Name << ") was not answered with its reason";
+            continue;
+        }
         if (!*e.Library) continue;
-        const bool refused = std::find(walk.NotProvided.begin(), walk.NotProvided.end(),
-                                       std::string(e.Code)) != walk.NotProvided.end();
-        EXPECT_TRUE(walk.ClickedFunctions.count(e.Code) || refused)
+        EXPECT_TRUE(walk.ClickedFunctions.count(e.Code))
             << e.Code << " (" << e.Name << ", view code " << e.ViewCode
             << ") is opened by code only: no click in the host shows it";
     }
+    EXPECT_EQ(walk.RefusedWith,
+              (std::set<std::string>{PaymentNotOfferedText, ClassifiedNotOfferedText,
+                                     NonResidentNotOfferedText}));
 
     std::set<std::pair<std::string, std::string>> exempt;
     for (const TExemption& e : Exemptions()) {

@@ -17,6 +17,9 @@ constexpr THandle NoWindow = -1;
 constexpr uint32_t CONST_UI_MSG_AttachView = 0x8301;         // host to view, sent
 constexpr uint32_t CONST_UI_MSG_ViewHandleChanged = 0x8302;  // view to host, posted
 constexpr uint32_t CONST_UI_MSG_ViewClosed = 0x8303;         // view to host, sent
+// Host to a view of several steps, sent: lParam is the zero-terminated view code of the step
+// to open, which the view opens as its own button does.
+constexpr uint32_t CONST_UI_MSG_OpenStep = 0x8304;
 
 // The width and height of AttachView's first parameter (0: no size).
 constexpr intptr_t MakeSizeParam(int32_t width, int32_t height) {

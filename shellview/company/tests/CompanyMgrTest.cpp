@@ -369,11 +369,12 @@ TEST(CompanyMgrViewTest, EnteringCompanies) {
         EXPECT_EQ(std::count(env.Calls.begin(), env.Calls.end(), "Post 1043"), c.Posted ? 1 : 0);
         EXPECT_EQ(v.isVisible(), !c.Closed);
         EXPECT_EQ(v.result(), QDialog::Accepted);
-        if (c.Chosen == 0)
-            EXPECT_EQ(
-                env.Errors,
-                std::vector<std::string>{
-                    "TFrmCompanyMgrView.VSTMainClick 当前企业【91440300MA5FXT2K1B】已登录。"});
+        // The company already entered is a normal case: a trace line, never an error line.
+        EXPECT_EQ(env.Errors, std::vector<std::string>{});
+        if (c.Chosen == 0) {
+            EXPECT_EQ(env.Logs, std::vector<std::string>{"TFrmCompanyMgrView.VSTMainClick "
+                                                         "当前企业【91440300MA5FXT2K1B】已登录。"});
+        }
     }
 }
 
@@ -478,6 +479,29 @@ TEST(CompanyMgrSelectorTest, SelectAnswersTheChosenCompany) {
     ASSERT_EQ(runner.Shown.size(), 2u);
     EXPECT_EQ(runner.Shown[0], runner.Shown[1]);
     EXPECT_EQ(runner.DeleteShown, (std::vector<bool>{false, true}));
+}
+
+// The manager has no owner: it shows centred over the window it was asked from, inside the
+// screen's work area.
+TEST(CompanyMgrSelectorTest, CentredOverTheWindowItWasAskedFromWithinTheScreen) {
+    const QSize dialog(920, 560);
+    const QRect screen(0, 0, 1366, 728);
+    const struct {
+        const char* Name;
+        QRect Over;
+        QRect Area;
+        QPoint At;
+    } cases[] = {
+        {"over the frame", QRect(200, 100, 1100, 620), screen, QPoint(290, 130)},
+        {"frame at the right edge", QRect(900, 100, 466, 600), screen, QPoint(446, 120)},
+        {"frame at the top left", QRect(-40, -20, 400, 300), screen, QPoint(0, 0)},
+        {"larger than the area", QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), QPoint(0, 20)},
+        {"no screen", QRect(100, 100, 200, 200), QRect(), QPoint(-260, -80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CentredOver(dialog, c.Over, c.Area), c.At);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ public:
     }
     void Enter(std::string_view name) override { Traces.push_back("> " + std::string(name)); }
     void Leave(std::string_view name) override { Traces.push_back("< " + std::string(name)); }
+    void Log(std::string_view text) override { Logs.emplace_back(text); }
     void LogError(std::string_view text) override { Errors.emplace_back(text); }
 
     std::vector<rtl::Ref<framework::TKjywrInfo>> Valid;
@@ -100,7 +101,7 @@ public:
     int32_t MaxCount = 30;
     std::string Edition = "M9";
     std::function<bool()> OnAdd;
-    std::vector<std::string> Calls, Messages, Traces, Errors;
+    std::vector<std::string> Calls, Messages, Traces, Errors, Logs;
 };
 
 }  // namespace shellview::company::testenv

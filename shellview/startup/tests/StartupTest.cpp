@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@ namespace {
 // Records every call in order; each answer is a field the case sets.
 struct TFakeWorld : IStartupWorld {
     bool ServiceLib = true, Config = true, Upgrade = true, Login = true, Switch = false;
+    std::string LoginMessage = "没有企业";
     bool Morvel = false, Nsglrj = false, ThrowInLogin = false;
     std::string SystemCode = "M9";
     std::vector<std::string> Calls, Boxes, Messages, Logs, Errors;
@@ -43,7 +45,7 @@ struct TFakeWorld : IStartupWorld {
     bool SystemLogin(std::string& message) override {
         Call("SystemLogin");
         if (ThrowInLogin) throw std::runtime_error("boom");
-        if (!Login) message = "没有企业";
+        if (!Login) message = LoginMessage;
         return Login;
     }
     bool CheckVersionSwitch() override { return Call("CheckVersionSwitch"), Switch; }
@@ -176,6 +178,24 @@ TEST(ExtraInitTest, FailedLoginShowsTheManagersMessage) {
     std::vector<char> buffer(StartBufferSize, '\0');
     startup.ExtraInit(buffer.data(), StartBufferSize);
     EXPECT_EQ(world.Messages, std::vector<std::string>{"没有企业"});
+}
+
+// A login the user closed fails without a message: no empty box, and the start ends as a
+// normal end, not a failure.
+TEST(ExtraInitTest, LoginClosedByTheUserShowsNothingAndEndsWithoutFault) {
+    TFakeWorld world;
+    world.Login = false;
+    world.LoginMessage.clear();
+    TStartup startup(world);
+    std::vector<char> buffer(StartBufferSize, '\0');
+    startup.ExtraInit(buffer.data(), StartBufferSize);
+    EXPECT_EQ(world.Messages, std::vector<std::string>{});
+    EXPECT_STREQ(buffer.data(), "ExecuteRet=False;returncode=0");
+    // The next start's failure with a message is a failure again.
+    world.LoginMessage = "没有企业";
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    startup.ExtraInit(buffer.data(), StartBufferSize);
+    EXPECT_STREQ(buffer.data(), "ExecuteRet=False;returncode=1");
 }
 
 TEST(ExtraInitTest, PendingVersionSwitchCreatesNoView) {
