@@ -70,6 +70,11 @@ public:
                           "{\"gjdm\": \"446\", \"gjmc\": \"中国澳门特别行政区\", \"gjjc\": "
                           "\"中国澳门\"}, "
                           "{\"gjdm\": \"158\", \"gjmc\": \"台湾\", \"gjjc\": \"台湾\"}]}')");
+            // The income items assessed to the company, as the download gives them: without
+            // them the income-item dictionary is "not issued" at every load.
+            Exec(*db, "INSERT INTO PZB_NEW (KJYWRID, LXID, GZXX) VALUES (" + agent +
+                          ", 'sdxxGz', '{\"sdxxLb\": [{\"sdxmdm\": \"0101\", \"sdxmmc\": "
+                          "\"正常工资薪金\", \"yxbz\": \"Y\"}], \"md5\": \"bench\"}')");
             benchfixture::StorePersons(*db, FPersons);
         }
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
