@@ -94,8 +94,20 @@ TGuideButton::TTextPlace TGuideButton::PlaceTexts() const {
         h2 = m.height();
     }
     p.X = (width() - (p.W1 + p.W2)) / 2;
+    p.X2 = p.X + p.W1;
     p.Y1 = (height() - h1) / 2;
     p.Y2 = (height() - h2) / 2;
+    constexpr int Inset = 6, Gap = 2;
+    if (p.W1 == 0 || p.W2 == 0 || p.W1 + p.W2 <= width() - 2 * Inset) return p;
+    // Stacked by the inked heights: the font's line heights would not fit the button's height.
+    const QFontMetrics m1(TextFont(FFontSize)), m2(TextFont(FFontSizeEx));
+    const QRect ink1 = m1.tightBoundingRect(FText), ink2 = m2.tightBoundingRect(FTextEx);
+    const int top = (height() - (ink1.height() + Gap + ink2.height())) / 2;
+    p.TwoLines = true;
+    p.X = (width() - p.W1) / 2;
+    p.X2 = (width() - p.W2) / 2;
+    p.Y1 = top - ink1.top() - m1.ascent();
+    p.Y2 = top + ink1.height() + Gap - ink2.top() - m2.ascent();
     return p;
 }
 
@@ -125,7 +137,7 @@ void TGuideButton::paintEvent(QPaintEvent*) {
         const QFont f = TextFont(FFontSizeEx);
         p.setFont(f);
         p.setPen(FDown ? FFontDownColorEx : FFontColorEx);
-        p.drawText(place.X + place.W1, place.Y2 + QFontMetrics(f).ascent(), FTextEx);
+        p.drawText(place.X2, place.Y2 + QFontMetrics(f).ascent(), FTextEx);
     }
 }
 

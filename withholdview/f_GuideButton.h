@@ -21,8 +21,8 @@ struct TGuideStyleData {
 using TGuideStyleIndex = int;
 const TGuideStyleData& GuideStyleData(int index);
 
-// A step button: a main text and a smaller attention text drawn as one centred line in a rounded
-// frame, with a down state and three predefined looks.
+// A step button: a main text and a smaller attention text drawn as one centred line (two when
+// the button is too narrow) in a rounded frame, with a down state and three predefined looks.
 class TGuideButton : public TClickableControl {
     Q_OBJECT
     // For what reads the window (accessibility, tests driving the host) rather than its pixels.
@@ -67,9 +67,11 @@ public:
     QString FontName() const { return FFontName; }
     void SetFontName(const QString& v) { Store(FFontName, v); }
 
-    // Where the texts go: the left edge of the line and the tops of both texts.
+    // Where the texts go: the left edges and tops of both texts. On one line when both fit
+    // side by side, else the attention text centred under the main text.
     struct TTextPlace {
-        int X = 0, Y1 = 0, Y2 = 0, W1 = 0, W2 = 0;
+        int X = 0, Y1 = 0, Y2 = 0, W1 = 0, W2 = 0, X2 = 0;
+        bool TwoLines = false;
     };
     TTextPlace PlaceTexts() const;
 

@@ -301,12 +301,13 @@ QWidget* Tfrm_ZXFJKCZFZJEdit::VSTCreateEditor(framework::IBusinessObject* object
         DoInitComboBox(column, lease.Get(), combo);
     };
     if (column == 0)
-        link->OnInitIntelligentSearch = [this](viewlib::TIntelligentSearch* search) {
+        link->OnInitIntelligentSearch = [this, lease](viewlib::TIntelligentSearch* search) {
             try {
+                auto cities = Required(viewlib::GetZFZJDKJECodeDict());
                 search->ClearItems();
-                for (const QString& name :
-                     DictLines(Required(viewlib::GetZFZJDKJECodeDict())->GetNamesText()))
-                    search->AddItem(name);
+                for (const QString& name : DictLines(cities->GetNamesText())) search->AddItem(name);
+                // The grid hands the editor the stored code; the clerk reads the city's name.
+                search->SetText(QString::fromStdString(cities->GetNameByCode(lease->GetGZCS())));
             } catch (const std::exception& e) {
                 Ctrl.LogError("DoInitIntelligentSearch", e);
             }
@@ -361,6 +362,8 @@ void Tfrm_ZXFJKCZFZJEdit::OnVSTEndEdit(IUlv_ZXFJKC_SBMXB* row, int column,
                 value = link->DateValue();
                 break;
             case TEditorKind::Search:
+                // Only an entry picked from the list is a city.
+                if (!link->Chosen()) return;
                 value = QString::fromStdString(Required(viewlib::GetZFZJDKJECodeDict())->GetCodeByName(
                     link->Search()->Text().toStdString()));
                 break;

@@ -31,6 +31,12 @@ TZXFJKCEditLink::TZXFJKCEditLink(viewlib::TEditorKind kind, QWidget* parent, boo
     : viewlib::TPropertyEditLink(kind, parent), FRefused(refused) {
     if (viewlib::TUlvComboBox* combo = Combo())
         QObject::connect(combo, &QComboBox::activated, this, [this] { FChosen = true; });
+    if (viewlib::TIntelligentSearch* search = Search())
+        search->OnCompleteSelect = [this, end = search->OnCompleteSelect](
+                                       viewlib::TIntelligentSearch* s, const QVariant& data) {
+            FChosen = true;
+            if (end) end(s, data);
+        };
 }
 
 QString TZXFJKCEditLink::DateValue() const {

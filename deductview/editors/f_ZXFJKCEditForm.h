@@ -31,7 +31,7 @@ class TZXFJKCEditLink : public viewlib::TPropertyEditLink {
 public:
     TZXFJKCEditLink(viewlib::TEditorKind kind, QWidget* parent, bool refused = false);
     bool PrepareRefused() const override { return FRefused; }
-    // A drop-down counts only when the user chose an entry.
+    // A drop-down or search box counts only when the user chose an entry.
     bool Chosen() const { return FChosen; }
     // The date edit's text "yyyy-MM-dd", empty for no date.
     QString DateValue() const;

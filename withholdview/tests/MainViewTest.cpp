@@ -88,6 +88,25 @@ TEST(GuideButton, StylesCopyOrKeepAndTextsFormOneCentredLine) {
     EXPECT_GT(both.W2, 0);
     EXPECT_EQ(both.X, (300 - both.W1 - both.W2) / 2);
     EXPECT_LT(both.X, one.X);
+    EXPECT_FALSE(both.TwoLines);
+    EXPECT_EQ(both.X2, both.X + both.W1);
+
+    // Too narrow for one line: the attention text goes under the main text, both whole.
+    b.SetText(QStringLiteral("4 申报表报送"));
+    b.SetTextEx(QStringLiteral("(请及时获取反馈)"));
+    b.resize(400, 36);
+    const auto wide = b.PlaceTexts();
+    EXPECT_FALSE(wide.TwoLines);
+    for (int width : {wide.W1 + wide.W2, 160}) {
+        b.resize(width, 36);
+        const auto two = b.PlaceTexts();
+        ASSERT_TRUE(two.TwoLines) << width;
+        EXPECT_GE(two.X, 0) << width;
+        EXPECT_LE(two.X + two.W1, width);
+        EXPECT_GE(two.X2, 0);
+        EXPECT_LE(two.X2 + two.W2, width);
+        EXPECT_LT(two.Y1, two.Y2) << "the attention text below";
+    }
 }
 
 class MainView : public ::testing::Test {

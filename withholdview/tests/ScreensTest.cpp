@@ -88,6 +88,7 @@ TEST_F(ScreensTest, MainViewAndChoosers) {
     view.show();
     EXPECT_EQ(view.btnTXFB->TextEx(), QStringLiteral("(有附表待完善)"));
     EXPECT_EQ(view.btnTaxCalc->TextEx(), QStringLiteral("(请重新计税)"));
+    EXPECT_EQ(view.btnSBBBS->TextEx(), QStringLiteral("(请及时获取反馈)"));
     Save(view, "withholdview_main_attention.png");
     ASSERT_NE(SelectSDXMInstance(), nullptr);
     EXPECT_EQ(SelectSDXMInstance()->VSTMain->topLevelItemCount(), 6);
@@ -196,7 +197,7 @@ TEST_F(ScreensTest, InsuranceSchedules) {
 
 TEST_F(ScreensTest, StepButtonStyles) {
     QWidget panel;
-    panel.resize(3 * 250 + 40, 2 * 46 + 20);
+    panel.resize(3 * 250 + 40, 3 * 46 + 20);
     QPalette pal = panel.palette();
     pal.setColor(QPalette::Window, Qt::white);
     panel.setPalette(pal);
@@ -211,6 +212,13 @@ TEST_F(ScreensTest, StepButtonStyles) {
             b->setGeometry(10 + style * 260, 10 + down * 46, 240, 36);
         }
     }
+    // Too narrow for one line: the attention text goes under the main text.
+    auto* narrow = new TGuideButton(&panel, QStringLiteral("btnNarrow"));
+    narrow->SetGuideStyleIndex(0);
+    narrow->SetText(QStringLiteral("4 申报表报送"));
+    narrow->SetTextEx(QStringLiteral("(请及时获取反馈)"));
+    narrow->setGeometry(10, 10 + 2 * 46, 160, 36);
+    EXPECT_TRUE(narrow->PlaceTexts().TwoLines);
     panel.show();
     Save(panel, "withholdview_guide_buttons.png");
 }

@@ -311,6 +311,47 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
               1);
     EXPECT_EQ(List.SavedModes, std::vector<int>{1});
 }
+TEST_F(HousingEditorsTest, RentCityShownByNameAndChosenOnlyByAPick) {
+    StoreHousing(*Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>(), Env, "P1", LeaseRow());
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>();
+    List.Load(*manager);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZFZJEdit&>(dialog);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        EXPECT_EQ(Cell(grid, 0, 0), "上海市");
+        // The editor opens on the city's name; opening its list and leaving it chooses nothing.
+        TZXFJKCEditLink* link = ClickCell(grid, 0, 0);
+        ASSERT_TRUE(link && link->Search());
+        EXPECT_EQ(link->Search()->Text().toStdString(), "上海市");
+        QTest::mouseClick(link->Search(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(link->Search()->Popup()->isVisible());
+        QTest::keyClick(link->Search()->Popup()->Edit(), Qt::Key_Escape);
+        QApplication::processEvents();
+        ClickCell(grid, 0, 2);
+        EXPECT_EQ(Cell(grid, 0, 0), "上海市");
+        EXPECT_FALSE(form.Ctrl.Modified) << "nothing was chosen";
+        // Text typed but no entry picked: nothing either.
+        link = ClickCell(grid, 0, 0);
+        ASSERT_TRUE(link && link->Search());
+        QTest::mouseClick(link->Search(), Qt::LeftButton);
+        QApplication::processEvents();
+        Type(link->Search()->Popup()->Edit(), QStringLiteral("北京"));
+        QTest::keyClick(link->Search()->Popup()->Edit(), Qt::Key_Escape);
+        QApplication::processEvents();
+        ClickCell(grid, 0, 2);
+        EXPECT_EQ(Cell(grid, 0, 0), "上海市");
+        EXPECT_FALSE(form.Ctrl.Modified);
+        Env.UI().QueueResult(2);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZFZJ, List.Focus(0).Get());
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE GZCS = '310100'"), 1)
+        << "left without saving";
+}
+
 TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent) {
     StoreHousing(*Manager<deductcore::IUlv_ZXFJKC_ZFZJZCManager>(), Env, "P1", LeaseRow());
     Runner.Drive = [&](QDialog& dialog) {
