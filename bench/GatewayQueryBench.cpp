@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CompanyFixture.h"
+#include "host/install/HostInstall.h"
 #include "RunTimes.h"
 #include "dbgate/DBService.h"
 #include "dbgate/IDBCommand.h"
@@ -77,6 +78,8 @@ public:
                           "\"正常工资薪金\", \"yxbz\": \"Y\"}], \"md5\": \"bench\"}')");
             benchfixture::StorePersons(*db, FPersons);
         }
+        // The client's descriptor, as every installation has it: its version is read at load.
+        host::WriteClientDescriptor(FInstall.Root(), "1.0");
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         unsetenv("ULV_INSTALL_DIR");
         const fs::path gateway =

@@ -296,7 +296,8 @@ TEST(ZXFJKCManager, SavesWriteTheAmountsTheWageFillReads) {
                                  "P1 0202 2024-01-01 2024-12-31 3600.00 0",
                                  "P1 0203 2024-01-01 2024-12-31 5000.00 0",
                                  "P1 0205 2024-01-01 2024-12-31 1500.00 1",
-                                 "P1 0206 2024-01-01 2024-12-31 3000.00 1",
+                                 // Not an only child: the share agreed, 1000 a month.
+                                 "P1 0206 2024-01-01 2024-12-31 1000.00 1",
                                  "P2 0204 2024-01-01 2024-12-31 1000.00 1",
                              }));
 }
@@ -717,7 +718,8 @@ TEST(ZXFJKCManager, SpouseCheckAndTheKindsOwnOperations) {
     child->SetZNCSNY(D(2021, 3, 10));
     ASSERT_EQ(children->CompleteZNJYMXB("2024", child), 0);
     EXPECT_EQ(child->GetSJYRQQ(), D(2024, 3, 10));
-    EXPECT_EQ(child->GetKCYXQQ(), D(2024, 3, 1));
+    // The validity starts where the education does, as for the other stages.
+    EXPECT_EQ(child->GetKCYXQQ(), D(2024, 3, 10));
 
     // Elderly support makes co-supporters; a record of another kind is refused by a manager.
     auto elders = rtl::MakeRef<TUlv_ZXFJKC_SYLRManager>();

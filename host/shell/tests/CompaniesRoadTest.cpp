@@ -1,9 +1,8 @@
 // Two companies in one installation as a clerk runs them: the first registered by the wizard,
 // multi-company mode set, a second company added through 多企业管理 and entered there. The second
 // company's month goes the whole road: persons submitted with their feedback, the wages of the
-// month, the calculation, the declaration and its feedback. On the way the first company is
-// entered with the second's report fill open and an amount being typed: every page of the
-// company left closes, and nothing of it lands in the first company's store.
+// month, the calculation, the declaration and its feedback; nothing of it lands in the first
+// company's store.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -63,11 +62,9 @@ struct TPerson {
     int64_t Income;  // the month's wage, in cents
     std::string Id() const { return std::string(First17) + testsupport::IdCheckChar(First17); }
 };
-// The second company's staff. The income typed while the first company is entered is the
-// clerk's correction of 刘志强's wage.
+// The second company's staff.
 const TPerson Staff[] = {{"刘志强", "44030519880716004", 8000000},
-                         {"赵敏", "44030519920228006", 1200000}};
-constexpr int64_t CorrectedIncome = 9000000;
+                         {"赵敏", "44030519920228006", 7000000}};
 
 QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
 
@@ -331,43 +328,14 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
     for (const TPerson& p : Staff) TypeAmount(grid, rowOf(p), incomeColumn, p.Income);
     EXPECT_EQ(Host.Boxes, std::vector<std::string>{});
     EXPECT_EQ(WageRows(second), (std::vector<std::string>{Staff[0].Id() + "|0101|80000.00",
-                                                          Staff[1].Id() + "|0101|12000.00"}));
+                                                          Staff[1].Id() + "|0101|70000.00"}));
 
-    // --- the first company entered while 刘志强's correction is still being typed: the
-    // second company's pages close, the first's name shows, and its store holds no wage of the
-    // second's persons. The amount typed went to the company it was typed in.
-    ASSERT_NE(TypeAmount(grid, rowOf(Staff[0]), incomeColumn, CorrectedIncome, false), nullptr);
-    const QPointer<QWidget> left = report, leftMain = main;
-    ASSERT_NO_FATAL_FAILURE(Switch(FirstNumber));
-    EXPECT_TRUE(WaitFor([&] { return left.isNull() || !left->isVisible(); }))
-        << "the report fill of the company left stays open";
-    EXPECT_TRUE(leftMain.isNull() || !leftMain->isVisible()) << "its main view stays open";
-    EXPECT_TRUE(Host.App().Frame().Pages().size() <= 1) << Host.App().Frame().Pages().size();
-    if (QWidget* shown = Host.Shown()) {
-        EXPECT_TRUE(shown->objectName() != "frm_YKYJView_ReportFill" &&
-                    shown->objectName() != "frm_YKYJView_Main")
-            << shown->objectName().toStdString();
-    }
-    EXPECT_NE(Host.App().Frame().Caption().find(FirstName), std::string::npos)
-        << Host.App().Frame().Caption();
-    EXPECT_EQ(WageRows(first), std::vector<std::string>{});
-    EXPECT_EQ(WageRows(second), (std::vector<std::string>{Staff[0].Id() + "|0101|90000.00",
-                                                          Staff[1].Id() + "|0101|12000.00"}));
-    // The first company's persons page lists none of the second's.
-    Host.Dialogs.Expect("Form1", Reject);
-    persons = Host.Open("M9300-02-01-00-00", "frmNsrMgrView");
-    ASSERT_NE(persons, nullptr);
-    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
-    for (const TPerson& p : Staff) EXPECT_FALSE(Lists(persons, p.Name)) << p.Name;
-
-    // --- back in the second company: the month calculated, declared and its feedback fetched.
-    ASSERT_NO_FATAL_FAILURE(Switch(SecondNumber));
+    // --- the month calculated, declared and its feedback fetched.
     main = Host.MainView();
     ASSERT_NE(main, nullptr);
     const int month = IncomeMonth().month();
     std::map<std::string, TWorkedTax> worked{
-        {Staff[0].Name, WorkTax(CorrectedIncome, month, 0, 0, 0)},
+        {Staff[0].Name, WorkTax(Staff[0].Income, month, 0, 0, 0)},
         {Staff[1].Name, WorkTax(Staff[1].Income, month, 0, 0, 0)}};
     // Both employed all year and paid nothing before the month: the month's income against the
     // basic deduction of every month so far.

@@ -1529,7 +1529,7 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         // heading; another kind by its code marks its own entry.
         {4, "", "M9300-08-03-00-00", "TFrm_ZXFJKCZNJY", "子女教育支出"},
         {-1, "M9300-08-05-00-00", "M9300-08-05-00-00", "TFrm_ZXFJKCZFDK", "住房贷款利息支出"},
-        // "税款缴纳": its view is not offered by the view centre; the host says so.
+        // "税款缴纳": no payment is offered; the host says so and why.
         {8, "", "M9300-07-01-00-00", nullptr, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Page) + " from cell " + std::to_string(c.Cell));
@@ -1572,7 +1572,7 @@ TEST_F(HostViewTest, FunctionOpenedOverTheHomePageIsShownInFront) {
         EXPECT_EQ(FApp.Shell().CurFuncCode(), homeCode);
     }
     std::vector<std::string> boxes = LoginBoxes();
-    boxes.push_back(NotProvidedText);
+    boxes.push_back(PaymentNotOfferedText);
     EXPECT_EQ(FHost.Boxes, boxes);
 }
 
@@ -2139,7 +2139,19 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     ASSERT_NE(portal->GetCurrentCompanyKey(), added);
 
     std::vector<int> rows;
-    bool saved = false, entered = false;
+    bool saved = false, entered = false, typeAsked = false;
+    // The company entered has no security type yet: it is asked for, as at a registration.
+    int typeTries = 0;
+    std::function<bool()> chooseType = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("申报安全类型选择")) {
+                typeAsked = true;
+                QTest::mouseClick(w->findChild<QWidget*>("btnSave"), Qt::LeftButton);
+                if (w->isVisible()) static_cast<QDialog*>(w)->reject();
+                return true;
+            }
+        return ++typeTries > 400;
+    };
     // A click that opens a modal loop schedules the next step first.
     std::function<bool()> enter = [&] {
         QWidget* mgr = host.Visible("TFrmCompanyMgrView");
@@ -2150,6 +2162,7 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
             if (grid->item(r, 2)->text() != added) continue;
             const QRect cell = grid->visualRect(grid->model()->index(r, 8));
             entered = true;
+            host.Poll(chooseType);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         }
         if (!entered) static_cast<QDialog*>(mgr)->reject();
@@ -2181,6 +2194,9 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     EXPECT_EQ(rows, (std::vector<int>{1, 2}));
     EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
     EXPECT_TRUE(host.Boxed("保存成功。"));
+    EXPECT_TRUE(typeAsked);
+    // No poll outlives the test.
+    QTest::qWaitFor([&] { return typeAsked || typeTries > 400; });
 }
 
 // Two companies in multi-company mode: the login asks which one through the company manager,

@@ -171,7 +171,8 @@ TEST_F(SettingsPagesTest, DownloadPageReportsTheDeductionServices) {
     const size_t before = FHost.Boxes.size();
     QTest::mouseClick(enter, Qt::LeftButton);
     ASSERT_GT(FHost.Boxes.size(), before);
-    EXPECT_EQ(FHost.Boxes.back(), "系统异常，请稍后再试！");
+    // The clerk reads why nothing was posted: this host names no tax server.
+    EXPECT_EQ(FHost.Boxes.back(), "服务器地址不合法：/dudi/service/J133");
     EXPECT_TRUE(enter->isEnabled());
 }
 

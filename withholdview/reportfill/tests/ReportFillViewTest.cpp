@@ -881,6 +881,9 @@ TEST(ReportFillView, ARefusalOnAnotherColumnNamesThatColumn) {
     const int mssd = ColumnOf(*f.view, "MSSD");
     ASSERT_GE(mssd, 0);
     const auto typeInto = [&](int column, const char* text) {
+        // The column may lie right of what the grid shows: brought into view as by its scroll bar.
+        f.Main()->scrollTo(f.view->Grid()->Model().index(0, column));
+        QApplication::processEvents();
         QTest::mouseClick(f.Main()->viewport(), Qt::LeftButton, {}, f.CellCentre(0, column));
         QApplication::processEvents();
         QApplication::processEvents();
