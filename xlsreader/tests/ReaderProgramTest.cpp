@@ -358,7 +358,8 @@ TEST_F(ReaderProgramTest, AWorkbookTooSlowForABusyMachineIsNotBlamedAndTheRepair
     const fs::path slow = FFolder / "slow.xlsx";
     fs::copy_file(book, slow);
     // The first load of the slow workbook lasts until its budget has run out, as on a machine
-    // too busy for it; a later load is quick.
+    // too busy for it; a later load is quick. The budget is ample for the plain workbook even on a
+    // loaded machine.
     int slowLoads = 0;
     auto hooks = [&] {
         TReaderHooks h;
@@ -373,7 +374,7 @@ TEST_F(ReaderProgramTest, AWorkbookTooSlowForABusyMachineIsNotBlamedAndTheRepair
         return h;
     };
     WriteList({book.string(), slow.string()});
-    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=20"}), 0);
+    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=3000"}), 0);
     ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1_1.dat"}));
     EXPECT_EQ(Failed("1.daf"), std::vector<TFailedPath>({{slow.string(), ReasonLoadTooSlow}}));
     EXPECT_EQ(std::string(ReasonLoadTooSlow).find(ReasonLoadFailed), std::string::npos);
@@ -382,7 +383,7 @@ TEST_F(ReaderProgramTest, AWorkbookTooSlowForABusyMachineIsNotBlamedAndTheRepair
     fs::remove_all(FTemp);
     slowLoads = 0;
     WriteList({slow.string()});
-    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=20", "DealFail=1"}), 0);
+    EXPECT_EQ(RunHere(hooks(), {"GroupSize=50", "LoadBudgetMs=3000", "DealFail=1"}), 0);
     EXPECT_EQ(slowLoads, 2);
     // A repair run always ends with its failed list: here an empty one.
     ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1_1.dat"}));

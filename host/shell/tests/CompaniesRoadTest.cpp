@@ -296,16 +296,7 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
 
     // --- the wages: a zero row for each person made by the wizard, the incomes typed.
     Host.Boxes.clear();
-    Host.Dialogs.Expect("还没有生成过正常工资薪金明细数据",
-                        [](QWidget* w) { Answer(w, QMessageBox::Yes); });
-    Host.Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-        QRadioButton* zero = nullptr;
-        for (auto* b : d->findChildren<QRadioButton*>())
-            if (b->text().contains(QStringLiteral("生成零工资记录"))) zero = b;
-        ASSERT_NE(zero, nullptr);
-        QTest::mouseClick(zero, Qt::LeftButton);
-        if (!ClickCaption(d, QStringLiteral("立即生成数据"))) Reject(d);
-    });
+    ExpectZeroWageWizard(Host.Dialogs);
     QWidget* report = nullptr;
     QTreeView* grid = WageReport(main, report);
     ASSERT_NE(grid, nullptr);

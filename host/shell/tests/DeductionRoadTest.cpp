@@ -471,16 +471,7 @@ TEST_F(DeductionStage, RecordsListedAfterRestartThenTheMonthCalculated) {
     }));
     ASSERT_EQ(items->topLevelItem(0)->text(0), QStringLiteral("正常工资薪金所得"));
     Host->Boxes.clear();
-    Host->Dialogs.Expect("还没有生成过正常工资薪金明细数据",
-                         [](QWidget* w) { Answer(w, QMessageBox::Yes); });
-    Host->Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-        QRadioButton* zero = nullptr;
-        for (auto* b : d->findChildren<QRadioButton*>())
-            if (b->text().contains(QStringLiteral("生成零工资记录"))) zero = b;
-        ASSERT_NE(zero, nullptr);
-        QTest::mouseClick(zero, Qt::LeftButton);
-        if (!ClickCaption(d, QStringLiteral("立即生成数据"))) Reject(d);
-    });
+    ExpectZeroWageWizard(Host->Dialogs);
     QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
                       items->visualRect(items->model()->index(0, 4)).center());
     QWidget* report = nullptr;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -100,6 +101,21 @@ inline bool ClickCaption(QWidget* parent, const QString& caption) {
         }
     ADD_FAILURE() << caption.toStdString();
     return false;
+}
+
+// The month's wage report has no rows yet: the clerk lets the wizard make a zero row for each
+// person.
+inline void ExpectZeroWageWizard(TDialogWatch& dialogs) {
+    dialogs.Expect("还没有生成过正常工资薪金明细数据",
+                   [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
+        QRadioButton* zero = nullptr;
+        for (auto* b : d->findChildren<QRadioButton*>())
+            if (b->text().contains(QStringLiteral("生成零工资记录"))) zero = b;
+        ASSERT_NE(zero, nullptr);
+        QTest::mouseClick(zero, Qt::LeftButton);
+        if (!ClickCaption(d, QStringLiteral("立即生成数据"))) Reject(d);
+    });
 }
 
 // The rows of the grid of `view` that has a column captioned `key`: per value of that column,
