@@ -1,9 +1,15 @@
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
 
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <thread>
 
 #include "framework/f_Debug.h"
 #include "svcloader/include/ulvkhd_gateway.h"
@@ -44,14 +50,101 @@ bool RefuseRequest(std::string& reply, const char* reason) {
 
 }  // namespace
 
+void TRequestGate::lock() {
+    for (;;) {
+        FLock.lock();
+        if (FState.load() == Open) return;
+        // The end has begun: the lock is the end's, however often a caller asks again.
+        FLock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 bool TRequestGate::CloseForEnd() {
-    int state = FState.load();
-    if (state == Open) {
+    int state = Open;
+    if (FState.compare_exchange_strong(state, Closing)) {
         state = FLock.try_lock_for(MaxEndWait) ? Closed : Abandoned;
         FState.store(state);
     }
     return state == Closed;
 }
+
+namespace {
+
+// The C library's registration of a thread's ends (run at the thread's end, and for the main
+// thread when the program ends, before every exit handler).
+extern "C" int __cxa_thread_atexit_impl(void (*end)(void*), void* object, void* library);
+
+// An exit handler of a plug-in's static object made by a request registers after the gateway's
+// own end, so the program's end would destroy it while a request on another thread still uses
+// it. The end of the program on its main thread runs that thread's ends first: two of them, C
+// library functions that stay callable after the gateway unloads, wake the watcher and wait
+// until it has closed the request gate. The watcher waits up to the gate's bound.
+struct TEndSignals {
+    sem_t Ending;  // posted when the main thread ends
+    sem_t Closed;  // posted by the watcher once no request runs, or when it is stopped
+};
+
+void WaitFor(sem_t& signal) {
+    while (sem_wait(&signal) == -1 && errno == EINTR) {
+    }
+}
+
+class TEndWatcher {
+public:
+    // On the main thread only: another thread's end is not the program's.
+    void WatchFromMainThread() {
+        if (FWatching.load() || gettid() != getpid()) return;
+        std::lock_guard guard(FLock);
+        if (FWatching.load()) return;
+        // Never freed: the main thread's ends use the signals after the gateway has gone. A page
+        // of its own, not the heap's: nothing of the gateway points to it then.
+        void* page = mmap(nullptr, sizeof(TEndSignals), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return;
+        auto* signals = new (page) TEndSignals;
+        sem_init(&signals->Ending, 0, 0);
+        sem_init(&signals->Closed, 0, 0);
+        // The ends run last registered first. A C library function called with one argument
+        // through this type, as the ends of thread_local objects are.
+        // Registered as the C library's own ends, so that they keep no other library loaded.
+        using TEnd = void (*)(void*);
+        const auto wait = reinterpret_cast<TEnd>(&sem_wait);
+        const auto post = reinterpret_cast<TEnd>(&sem_post);
+        if (__cxa_thread_atexit_impl(wait, &signals->Closed, reinterpret_cast<void*>(wait)) != 0 ||
+            __cxa_thread_atexit_impl(post, &signals->Ending, reinterpret_cast<void*>(post)) != 0) {
+            return;
+        }
+        FSignals = signals;
+        FThread = std::thread([this] {
+            WaitFor(FSignals->Ending);
+            if (!FStopping.load()) RequestGate().CloseForEnd();
+            sem_post(&FSignals->Closed);
+        });
+        FWatching.store(true);
+    }
+
+    // The gateway's unload (or the exit handlers after the main thread's end).
+    ~TEndWatcher() {
+        std::lock_guard guard(FLock);
+        if (!FThread.joinable()) return;
+        FStopping.store(true);
+        sem_post(&FSignals->Ending);
+        FThread.join();
+    }
+
+private:
+    std::mutex FLock;
+    std::atomic<bool> FWatching{false};
+    std::atomic<bool> FStopping{false};
+    TEndSignals* FSignals = nullptr;
+    std::thread FThread;
+};
+
+// Made when the library loads: it goes after every exit handler registered later.
+TEndWatcher EndWatcher;
+
+}  // namespace
 
 TRequestGate& RequestGate() {
     // Never destroyed: exit handlers of any order may still ask it.
@@ -113,6 +206,7 @@ bool TUlv_KHD_Manager::WithDataBase(std::string_view request, std::string& reply
 
 bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TRequestStep step) {
     reply.clear();
+    EndWatcher.WatchFromMainThread();
     std::lock_guard lock(FLock);
     std::lock_guard running(RequestGate());
     framework::TDebugScope trace(TraceName);

@@ -58,15 +58,16 @@ class TRequestGate {
 public:
     static constexpr std::chrono::seconds MaxEndWait{10};
 
-    // Held while a request runs; after the close, a request waits until the process has gone.
-    void lock() { FLock.lock(); }
+    // Held while a request runs; once the close has begun, a request waits until the process
+    // has gone.
+    void lock();
     void unlock() { FLock.unlock(); }
     // True when no request runs now or later; false when one still ran after MaxEndWait.
     // Later calls answer as the first did.
     bool CloseForEnd();
 
 private:
-    enum TState : int { Open, Closed, Abandoned };
+    enum TState : int { Open, Closing, Closed, Abandoned };
     std::timed_mutex FLock;
     std::atomic<int> FState{Open};
 };

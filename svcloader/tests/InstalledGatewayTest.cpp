@@ -285,10 +285,7 @@ TEST_F(InstalledGatewayTest, ACProgramThatUnloadsTheGatewayEndsCleanly) {
     Check(run, "C, unload", true);
 }
 
-// Off until the converters a request uses outlive the exit handlers: in one run of three the
-// program's exit destroyed the shared text converter while the request still converted a name
-// (SIGSEGV in iconv). The request gate alone does not hold the plug-ins' own statics.
-TEST_F(InstalledGatewayTest, DISABLED_AProgramMayEndWhileAnotherThreadIsInsideARequest) {
+TEST_F(InstalledGatewayTest, AProgramMayEndWhileAnotherThreadIsInsideARequest) {
     LayOut("c-exit");
     const json company = {{"nsrsbh", host::DefaultCompanyCode}, {"sdyf", "202612"}};
     json query = {{"khdId", 1}};
