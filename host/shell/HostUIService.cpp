@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -138,10 +140,20 @@ int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svc
     return svclib::mrOk;
 }
 
+namespace {
+constexpr int MinBoxTextWidth = 300;
+}  // namespace
+
 void KeepTitleReadable(QMessageBox& box) {
     // A box as narrow as a short text ("修改成功") leaves a window manager no room for its title,
     // which it then shows as "…".
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label{min-width:240px;}"));
+    // A spacer across the box's grid, not a minimum on the label: the box works out its width
+    // and wraps a long text as usual.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(MinBoxTextWidth, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 void UseChineseButtonTexts(QMessageBox& box) {
@@ -166,10 +178,10 @@ int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), Q(text),
                     QMessageBox::Yes | QMessageBox::No);
     UseChineseButtonTexts(box);
-    KeepTitleReadable(box);
     auto* check = new QCheckBox(Q(checkText));
     check->setChecked(checked);
     box.setCheckBox(check);
+    KeepTitleReadable(box);  // after the check box: it lays the box out anew
     const bool yes = box.exec() == QMessageBox::Yes;
     checked = check->isChecked();
     return yes ? 1 : 0;

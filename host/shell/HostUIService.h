@@ -14,7 +14,8 @@ namespace host {
 
 // The standard buttons of a message box read as a Chinese desktop's do ("是", "否", "确定", "取消").
 void UseChineseButtonTexts(QMessageBox& box);
-// Wide enough for its title beside a window manager's buttons, however short its text.
+// Wide enough for its title beside a window manager's buttons, however short its text. Call it
+// last: a check box or an icon set afterwards lays the box out anew.
 void KeepTitleReadable(QMessageBox& box);
 
 // Loads Qt's own Chinese texts (standard dialogs and buttons) into the application, once;

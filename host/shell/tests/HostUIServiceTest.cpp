@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "QtShellApp.h"
+#include "../FunctionTable.h"
 #include "../HostProgressView.h"
 #include "../HostUIService.h"
 #include "testing/Screenshot.h"
@@ -238,6 +239,26 @@ TEST(HostUIServiceDialogs, ABoxWithAShortTextLeavesRoomForItsTitle) {
         WhenDialogOpens([&](QDialog* dialog) { width = dialog->width(); });
         open();
         EXPECT_GE(width, 300) << what;
+    }
+}
+
+TEST(HostUIServiceDialogs, ABoxShowsALongTextWhole) {
+    THostUIService ui([](const std::string&) {});
+    for (const char* text : {PaymentNotOfferedText, "人员信息已修改，请确认是否现在报送？"}) {
+        QRect label, inside;
+        int needed = 0;
+        WhenDialogOpens([&](QDialog* dialog) {
+            auto* shown = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(shown, nullptr);
+            label = QRect(shown->mapTo(dialog, QPoint(0, 0)), shown->size());
+            inside = dialog->contentsRect();
+            needed = shown->wordWrap() ? shown->heightForWidth(shown->width())
+                                       : shown->sizeHint().height();
+            if (!shown->wordWrap()) EXPECT_LE(shown->sizeHint().width(), shown->width()) << text;
+        });
+        ui.Confirm(text, "");
+        EXPECT_TRUE(inside.contains(label)) << text;
+        EXPECT_LE(needed, label.height()) << text;
     }
 }
 
