@@ -161,7 +161,7 @@ TFrm_ZXFJKCList::TFrm_ZXFJKCList(QWidget* owner, TZXFJKCKind kind)
     QPalette tip = pnlTip->palette();
     tip.setColor(QPalette::Window, TipColor);
     pnlTip->setPalette(tip);
-    pnlTip->setFixedHeight(40);
+    pnlTip->setMinimumHeight(40);
     auto* tipRow = new QHBoxLayout(pnlTip);
     tipRow->setContentsMargins(12, 0, 12, 0);
     lblCaption = Label(pnlTip, "lblCaption", info.Caption);
@@ -176,6 +176,8 @@ TFrm_ZXFJKCList::TFrm_ZXFJKCList(QWidget* owner, TZXFJKCKind kind)
     lblWXTS = Label(pnlTip, "lblWXTS",
                     "在任一采集界面进行【导入】、【下载更新】或是选择【导出全部】，均是对所有采集项目的"
                     "操作，无需重复操作");
+    // Wrapped, not cut: on a clerk's screen the panel is narrower than the line.
+    lblWXTS->setWordWrap(true);
     tipRow->addWidget(lblCaption);
     tipRow->addSpacing(24);
     tipRow->addWidget(lbl_NY);

@@ -142,6 +142,19 @@ TEST_F(ListViewTest, EveryKindListsItsYearSearchesAndShowsTheLeaversOnce) {
     EXPECT_TRUE(Env.Messages().empty());
 }
 
+// The host gives a page about 1150 pixels on a 1366 screen: the page's tip wraps inside it
+// rather than widening the page past it.
+TEST_F(ListViewTest, ThePageFitsTheHostsWidthWithItsTipWhole) {
+    constexpr int PageWidth = 1150;
+    TFrm_ZXFJKCList* view = Env.Show(KindTable().front().Kind);
+    ASSERT_NE(view, nullptr);
+    EXPECT_LE(view->minimumSizeHint().width(), PageWidth);
+    view->resize(PageWidth, 620);
+    QApplication::processEvents();
+    QLabel& tip = *view->lblWXTS;
+    EXPECT_LE(tip.heightForWidth(tip.width()), tip.height());
+}
+
 TEST_F(ListViewTest, AHeaderClickSortsWorkNumbersByTheirDigits) {
     TFrm_ZXFJKCList* view = Env.Show(TZXFJKCKind::ZNJY);
     ASSERT_NE(view, nullptr);
