@@ -2,7 +2,8 @@
 // multi-company mode set, a second company added through 多企业管理 and entered there. The second
 // company's month goes the whole road: persons submitted with their feedback, the wages of the
 // month, the calculation, the declaration and its feedback; nothing of it lands in the first
-// company's store.
+// company's store. Entering the other company closes every page of the one left, with what the
+// clerk was typing in it.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -197,6 +198,14 @@ protected:
         })) << ::testing::PrintToString(Host.Boxes);
         return grid;
     }
+    // The first opening of the month's wages: the wizard makes a zero row for each person.
+    QTreeView* ZeroWageReport(QWidget* main, QWidget*& report) {
+        ExpectZeroWageWizard(Host.Dialogs);
+        QTreeView* grid = WageReport(main, report);
+        EXPECT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
+            << Host.Dialogs.ExpectedLeft();
+        return Host.Dialogs.ExpectedLeft().empty() ? grid : nullptr;
+    }
 
     // The first company registered by the wizard, multi-company mode set (the user
     // configuration's application mode, which 应用模式设置 saves), the second added by the
@@ -304,12 +313,9 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
 
     // --- the wages: a zero row for each person made by the wizard, the incomes typed.
     Host.Boxes.clear();
-    ExpectZeroWageWizard(Host.Dialogs);
     QWidget* report = nullptr;
-    QTreeView* grid = WageReport(main, report);
+    QTreeView* grid = ZeroWageReport(main, report);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
-        << Host.Dialogs.ExpectedLeft();
     EXPECT_EQ(Host.Boxes, std::vector<std::string>{"系统已根据人员登记信息生成了[" +
                                                    IncomeMonth().toString("yyyyMM").toStdString() +
                                                    "]月份的工资薪金数据，请检查！"});
@@ -385,12 +391,9 @@ TEST_F(CompaniesRoad, SwitchClosesThePagesOfTheCompanyLeft) {
     const QPointer<QWidget> persons = shown;
     const QPointer<QWidget> main = Host.MainView();
     ASSERT_TRUE(main);
-    ExpectZeroWageWizard(Host.Dialogs);
     QWidget* page = nullptr;
-    QTreeView* grid = WageReport(main, page);
+    QTreeView* grid = ZeroWageReport(main, page);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
-        << Host.Dialogs.ExpectedLeft();
     const QPointer<QWidget> report = page;
     const int nameColumn = ColumnCaptioned(*grid->model(), QStringLiteral("*姓名"));
     const int incomeColumn = ColumnCaptioned(*grid->model(), QStringLiteral("*本期收入"));
