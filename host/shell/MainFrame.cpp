@@ -214,7 +214,9 @@ bool TMainFrame::CloseOtherPages(THandle keep) {
     for (const auto& [handle, code] : FPages)
         if (handle != keep) pages.push_back(handle);
     // The page shown first: it is the one an edit in progress most likely stands in.
-    const THandle shown = FWindows.RegisterWindow(FContainer->currentWidget());
+    const THandle shown = FContainer->currentIndex() == 0
+                              ? NoWindow
+                              : FWindows.RegisterWindow(FContainer->currentWidget());
     std::stable_partition(pages.begin(), pages.end(), [shown](THandle h) { return h == shown; });
     for (THandle handle : pages) {
         if (!ClosePage(handle)) {
