@@ -85,14 +85,14 @@ bool THostShell::ShowModuleForm(hostlib::THandle parent, QWidget* form, std::str
     return true;
 }
 
-void THostShell::CloseOtherForms() {
-    if (!FFrame) return;
+bool THostShell::CloseOtherForms() {
+    if (!FFrame) return true;
     // "Other" than the entry's own main page: it stays in the frame (and is released with the
     // entry), whichever layout shows it.
     THandle keep = NoWindow;
     for (const auto& [handle, code] : FFrame->Pages())
         if (code == HomePageCode) keep = handle;
-    FFrame->CloseOtherPages(keep);
+    return FFrame->CloseOtherPages(keep);
 }
 
 bool THostShell::PostWindowMessage(hostlib::THandle window, uint32_t msg, intptr_t wParam,

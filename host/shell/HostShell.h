@@ -49,7 +49,7 @@ public:
     void CloseBalloons() override;
     hostlib::THandle MainFrameHandle() override;
     bool ShowModuleForm(hostlib::THandle parent, QWidget* form, std::string_view params) override;
-    void CloseOtherForms() override;
+    bool CloseOtherForms() override;
     bool PostWindowMessage(hostlib::THandle window, uint32_t msg, intptr_t wParam,
                            intptr_t lParam) override;
     intptr_t SendWindowMessage(hostlib::THandle window, uint32_t msg, intptr_t wParam,

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "FunctionTable.h"
@@ -207,15 +208,42 @@ bool TMainFrame::PageBusy() {
     return false;
 }
 
-void TMainFrame::CloseOtherPages(THandle keep) {
-    for (auto it = FPages.begin(); it != FPages.end();) {
-        if (it->first == keep) {
-            ++it;
-            continue;
+bool TMainFrame::CloseOtherPages(THandle keep) {
+    // Taken first: a view closing reports itself, and the frame forgets it there.
+    std::vector<THandle> pages;
+    for (const auto& [handle, code] : FPages)
+        if (handle != keep) pages.push_back(handle);
+    // The page shown first: it is the one an edit in progress most likely stands in.
+    const THandle shown = FContainer->currentIndex() == 0
+                              ? NoWindow
+                              : FWindows.RegisterWindow(FContainer->currentWidget());
+    std::stable_partition(pages.begin(), pages.end(), [shown](THandle h) { return h == shown; });
+    for (THandle handle : pages) {
+        if (!ClosePage(handle)) {
+            auto it = FPages.find(handle);
+            if (QWidget* page = FWindows.FindWindow(handle); page && it != FPages.end())
+                ShowPage(page, it->second);
+            return false;
         }
-        FWindows.SendMessage(it->first, hostlib::MsgPageClose, 0, 0);
-        it = FPages.erase(it);
+        FPages.erase(handle);
     }
+    // A page of the base forms goes later, by itself: the page shown is one still open.
+    QWidget* current = FContainer->currentWidget();
+    if (FContainer->currentIndex() != 0 && !FPages.contains(FWindows.RegisterWindow(current)))
+        ShowPreviousPage(current);
+    return true;
+}
+
+bool TMainFrame::ClosePage(THandle handle) {
+    const QPointer<QWidget> page = FWindows.FindWindow(handle);
+    if (!page) return true;
+    FClosing = page;
+    // The base forms answer 1 closed, -1 refused; a view that does not know the message is
+    // closed as a window.
+    intptr_t answer = FWindows.SendMessage(handle, hostlib::MsgPageClose, 0, 0);
+    if (answer == 0 && page) answer = page->close() ? 1 : -1;
+    FClosing = nullptr;
+    return answer > 0;
 }
 
 void TMainFrame::BroadcastToPages(uint32_t msg, intptr_t wParam, intptr_t lParam) {
@@ -267,10 +295,10 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {
     if (watched != FContainer || e->type() != TWindowMessageEvent::EventType())
         return QMainWindow::eventFilter(watched, e);
     auto* m = static_cast<TWindowMessageEvent*>(e);
-    // The view shown is the one that closes: it is forgotten and released once its close has
-    // run to its end; opening the function again makes a new one.
+    // The view that closes (the one shown, unless the frame is closing another) is forgotten and
+    // released once its close has run to its end; opening the function again makes a new one.
     if (m->Msg == CONST_UI_MSG_ViewClosed) {
-        QWidget* page = FContainer->currentWidget();
+        QWidget* page = FClosing ? FClosing.data() : FContainer->currentWidget();
         const THandle handle = FWindows.RegisterWindow(page);
         if (FPages.erase(handle) > 0) {
             ShowPreviousPage(page);

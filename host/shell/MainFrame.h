@@ -69,8 +69,9 @@ public:
     void DestroyPages();
     // A page holds hostlib::PageBusyProperty.
     bool PageBusy();
-    // Sends each page but `keep` the close message (1280) and forgets it.
-    void CloseOtherPages(THandle keep = NoWindow);
+    // Closes each page but `keep`, the one shown first, and forgets it. A page that refuses
+    // (an edit it can't end) is shown and stays; false then, and the pages after it stay too.
+    bool CloseOtherPages(THandle keep = NoWindow);
     // The pages shown, by handle, with their function codes.
     const std::map<THandle, std::string>& Pages() const { return FPages; }
     bool NavigationVisible() const;
@@ -92,6 +93,8 @@ private:
     void UpdateHeadings();
     // After `closing` closed: the page shown before it that is still open, else the empty one.
     void ShowPreviousPage(QWidget* closing);
+    // Closes one page: the close message (1280) of the base forms, else the close of a window.
+    bool ClosePage(THandle handle);
 
 private:
     intptr_t HandleCopyData(const hostlib::TCopyData& data);
@@ -109,6 +112,8 @@ private:
     std::vector<QPointer<QWidget>> FShownOrder;
     std::map<std::string, std::string> FReplies;
     std::string FCurrentFunc;
+    // The page the frame is closing: its closed notice names no page.
+    QPointer<QWidget> FClosing;
     int FFrameFunctionNotices = 0;
 };
 

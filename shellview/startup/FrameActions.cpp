@@ -100,8 +100,12 @@ void TFrameActions::ShowMutilCompanyViewer() {
     const std::string before = FWorld.KJYWRBM();
     if (FWorld.SelectCompany()) {
         // The open pages show the company left: they close before another one is entered, so
-        // that nothing they still hold is saved under it.
-        FWorld.ClosePages();
+        // that nothing they still hold is saved under it. A page that keeps an edit it can't
+        // end (it has told the clerk why) keeps the company too.
+        if (!FWorld.ClosePages()) {
+            FWorld.Log("ShowMutilCompanyViewer 页面未能关闭，未切换企业。");
+            return;
+        }
         if (!FWorld.LoginChosenCompany()) {
             FWorld.ShowMessage(FWorld.CompanyErrorMessage());
             return;

@@ -51,8 +51,8 @@ struct IFrameActionWorld {
     virtual bool SelectCompany() = 0;
     // Logs into the chosen company with the shared progress view.
     virtual bool LoginChosenCompany() = 0;
-    // Closes every page of the frame but the home page.
-    virtual void ClosePages() = 0;
+    // Closes every page of the frame but the home page; false when one refused to close.
+    virtual bool ClosePages() = 0;
     // Asks for the declaration security type when the company entered has none recorded.
     virtual void CheckCertType() = 0;
     virtual std::string CompanyErrorMessage() = 0;

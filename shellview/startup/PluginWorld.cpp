@@ -321,7 +321,12 @@ bool TPluginFrameWorld::LoginChosenCompany() {
     return manager->Login(chosen.Get(), progress.Get());
 }
 
-void TPluginFrameWorld::ClosePages() { hostlib::CloseALLOtherForm(); }
+bool TPluginFrameWorld::ClosePages() {
+    if (hostlib::CloseALLOtherForm()) return true;
+    // No login follows: the chosen company goes back to its plug-in now.
+    FChosen = nullptr;
+    return false;
+}
 
 void TPluginFrameWorld::CheckCertType() { forms::CheckCertTypeSetting(); }
 

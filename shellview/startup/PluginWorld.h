@@ -75,7 +75,7 @@ public:
     void ClearCompanyError() override;
     bool SelectCompany() override;
     bool LoginChosenCompany() override;
-    void ClosePages() override;
+    bool ClosePages() override;
     void CheckCertType() override;
     std::string CompanyErrorMessage() override;
     void ShowMessage(const std::string& text) override;

@@ -75,7 +75,8 @@ bool Tfrm_Custom::event(QEvent* e) {
         auto* m = static_cast<host::TWindowMessageEvent*>(e);
         switch (m->Msg) {
             case hostlib::MsgPageClose:
-                close();
+                // The host closing every page learns of a refusal.
+                m->Result = close() ? 1 : -1;
                 return true;
             case hostlib::MsgPageSkin:
                 ApplySkin();

@@ -2,7 +2,8 @@
 // multi-company mode set, a second company added through 多企业管理 and entered there. The second
 // company's month goes the whole road: persons submitted with their feedback, the wages of the
 // month, the calculation, the declaration and its feedback; nothing of it lands in the first
-// company's store.
+// company's store. Entering the other company closes every page of the one left, with what the
+// clerk was typing in it.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -197,88 +198,104 @@ protected:
         })) << ::testing::PrintToString(Host.Boxes);
         return grid;
     }
+    // The first opening of the month's wages: the wizard makes a zero row for each person.
+    QTreeView* ZeroWageReport(QWidget* main, QWidget*& report) {
+        ExpectZeroWageWizard(Host.Dialogs);
+        QTreeView* grid = WageReport(main, report);
+        EXPECT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
+            << Host.Dialogs.ExpectedLeft();
+        return Host.Dialogs.ExpectedLeft().empty() ? grid : nullptr;
+    }
+
+    // The first company registered by the wizard, multi-company mode set (the user
+    // configuration's application mode, which 应用模式设置 saves), the second added by the
+    // standard route in 多企业管理 and entered by its icon.
+    void EnterSecondCompany() {
+        ExpectRegistration(Host.Dialogs, FirstNumber);
+        ASSERT_NO_FATAL_FAILURE(Host.Start());
+        {
+            auto* platform = Host.App().PlatformManager();
+            rtl::TIniFile ini(platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode()));
+            ini.WriteString("SysConfig", "AppMode", "2");
+            ini.UpdateFile();
+        }
+
+        std::vector<std::string> listed;
+        Host.Dialogs.Expect("TFrmCompanyMgrView", [&](QWidget* manager) {
+            WhenShown("Tfrm_NewCompany_STD", [](QWidget* d) {
+                TypeAndLeave(Child<QLineEdit>(d, "edtNSRSBH"), QString::fromUtf8(SecondNumber));
+                TypeAndLeave(Child<QLineEdit>(d, "edtQRNSRSBH"), QString::fromUtf8(SecondNumber));
+                Click(d, "btnSave");
+                EXPECT_FALSE(d->isVisible()) << TDialogWatch::Describe(d);
+                if (d->isVisible()) Reject(d);
+            });
+            Click(manager, "btnAdd");
+            listed = Numbers(manager);
+            EnterCompany(manager, SecondNumber);
+        });
+        // The company entered has no security type yet: it is asked as at the first registration.
+        bool askedType = false;
+        Host.Dialogs.Expect("申报安全类型选择", [&](QWidget* d) {
+            askedType = true;
+            auto* types = Child<QComboBox>(d, "cbxCertType");
+            if (!types) return Reject(d);
+            const int index = types->findText(QStringLiteral("数字证书（CA）"));
+            EXPECT_GE(index, 0);
+            types->setCurrentIndex(index);
+            Click(d, "btnSave");
+            EXPECT_FALSE(d->isVisible());
+            if (d->isVisible()) Reject(d);
+        });
+        Host.Boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
+        ASSERT_TRUE(WaitFor([&] { return Current() == SecondNumber; }, 20000))
+            << Current() << " " << ::testing::PrintToString(Host.Boxes);
+        WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+        EXPECT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(askedType);
+        EXPECT_NE(Host.App().Frame().Caption().find(SecondName), std::string::npos)
+            << Host.App().Frame().Caption();
+        const std::string first = CompanyId(FirstNumber), second = CompanyId(SecondNumber);
+        ASSERT_NE(first, second);
+        // The tax server issued the income items to the added company as to the first.
+        for (const std::string& company : {first, second})
+            EXPECT_EQ(Rows(Database(), "SELECT COUNT(*) FROM PZB_NEW WHERE LXID = 'sdxxGz' AND "
+                                       "KJYWRID = " + company),
+                      std::vector<std::string>{"1"})
+                << company;
+    }
+    // The second company's persons, added in the persons view and submitted and accepted.
+    void SubmitStaff(QWidget*& persons) {
+        Host.Dialogs.Expect("Form1", Reject);
+        persons = Host.Open("M9300-02-01-00-00", "frmNsrMgrView");
+        ASSERT_NE(persons, nullptr);
+        WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
+        ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
+        for (const TPerson& p : Staff)
+            ASSERT_TRUE(Host.AddPerson(persons, QString::fromUtf8(p.Name), QString::fromStdString(p.Id())))
+                << p.Name << ::testing::PrintToString(Host.Boxes);
+        Host.Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+        Host.Boxes.clear();
+        Click(persons, "btnBSDJ");
+        EXPECT_EQ(Host.Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
+        std::string feedback;
+        Host.Dialogs.Expect("人员信息反馈结果", [&](QWidget* w) {
+            feedback = TDialogWatch::Describe(w);
+            Reject(w);
+        });
+        Click(persons, "btnHQFK");
+        EXPECT_NE(feedback.find("其中报送成功[2]位"), std::string::npos) << feedback;
+    }
 
     testsupport::TFixtureInstall Install;
     TStageHost Host;
 };
 
 TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
-    // --- the first company registers; the clerk sets multi-company mode (the user
-    // configuration's application mode, which 应用模式设置 saves).
-    ExpectRegistration(Host.Dialogs, FirstNumber);
-    ASSERT_NO_FATAL_FAILURE(Host.Start());
-    {
-        auto* platform = Host.App().PlatformManager();
-        rtl::TIniFile ini(platform->GetSubAppUserConfigFile(platform->GetCurrentSubAppCode()));
-        ini.WriteString("SysConfig", "AppMode", "2");
-        ini.UpdateFile();
-    }
-
-    // --- 多企业管理: the second company added by the standard route, then entered by its icon.
-    std::vector<std::string> listed;
-    Host.Dialogs.Expect("TFrmCompanyMgrView", [&](QWidget* manager) {
-        WhenShown("Tfrm_NewCompany_STD", [](QWidget* d) {
-            TypeAndLeave(Child<QLineEdit>(d, "edtNSRSBH"), QString::fromUtf8(SecondNumber));
-            TypeAndLeave(Child<QLineEdit>(d, "edtQRNSRSBH"), QString::fromUtf8(SecondNumber));
-            Click(d, "btnSave");
-            EXPECT_FALSE(d->isVisible()) << TDialogWatch::Describe(d);
-            if (d->isVisible()) Reject(d);
-        });
-        Click(manager, "btnAdd");
-        listed = Numbers(manager);
-        EnterCompany(manager, SecondNumber);
-    });
-    // The company entered has no security type yet: it is asked as at the first registration.
-    bool askedType = false;
-    Host.Dialogs.Expect("申报安全类型选择", [&](QWidget* d) {
-        askedType = true;
-        auto* types = Child<QComboBox>(d, "cbxCertType");
-        if (!types) return Reject(d);
-        const int index = types->findText(QStringLiteral("数字证书（CA）"));
-        EXPECT_GE(index, 0);
-        types->setCurrentIndex(index);
-        Click(d, "btnSave");
-        EXPECT_FALSE(d->isVisible());
-        if (d->isVisible()) Reject(d);
-    });
-    Host.Boxes.clear();
-    ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
-    ASSERT_TRUE(WaitFor([&] { return Current() == SecondNumber; }, 20000))
-        << Current() << " " << ::testing::PrintToString(Host.Boxes);
-    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
-    EXPECT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
-    EXPECT_TRUE(askedType);
-    EXPECT_NE(Host.App().Frame().Caption().find(SecondName), std::string::npos)
-        << Host.App().Frame().Caption();
+    ASSERT_NO_FATAL_FAILURE(EnterSecondCompany());
     const std::string first = CompanyId(FirstNumber), second = CompanyId(SecondNumber);
-    ASSERT_NE(first, second);
-    // The tax server issued the income items to the added company as to the first.
-    for (const std::string& company : {first, second})
-        EXPECT_EQ(Rows(Database(), "SELECT COUNT(*) FROM PZB_NEW WHERE LXID = 'sdxxGz' AND "
-                                   "KJYWRID = " + company),
-                  std::vector<std::string>{"1"})
-            << company;
-
-    // --- the second company's persons, submitted and accepted.
-    Host.Dialogs.Expect("Form1", Reject);
-    QWidget* persons = Host.Open("M9300-02-01-00-00", "frmNsrMgrView");
-    ASSERT_NE(persons, nullptr);
-    WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 3000);
-    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    for (const TPerson& p : Staff)
-        ASSERT_TRUE(Host.AddPerson(persons, QString::fromUtf8(p.Name), QString::fromStdString(p.Id())))
-            << p.Name << ::testing::PrintToString(Host.Boxes);
-    Host.Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
-    Host.Boxes.clear();
-    Click(persons, "btnBSDJ");
-    EXPECT_EQ(Host.Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
-    std::string feedback;
-    Host.Dialogs.Expect("人员信息反馈结果", [&](QWidget* w) {
-        feedback = TDialogWatch::Describe(w);
-        Reject(w);
-    });
-    Click(persons, "btnHQFK");
-    EXPECT_NE(feedback.find("其中报送成功[2]位"), std::string::npos) << feedback;
+    QWidget* persons = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SubmitStaff(persons));
 
     // --- the main view: every income item named.
     Click(persons, "btnSBBBS");
@@ -296,12 +313,9 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
 
     // --- the wages: a zero row for each person made by the wizard, the incomes typed.
     Host.Boxes.clear();
-    ExpectZeroWageWizard(Host.Dialogs);
     QWidget* report = nullptr;
-    QTreeView* grid = WageReport(main, report);
+    QTreeView* grid = ZeroWageReport(main, report);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Host.Dialogs.ExpectedLeft().empty(); }, 10000))
-        << Host.Dialogs.ExpectedLeft();
     EXPECT_EQ(Host.Boxes, std::vector<std::string>{"系统已根据人员登记信息生成了[" +
                                                    IncomeMonth().toString("yyyyMM").toStdString() +
                                                    "]月份的工资薪金数据，请检查！"});
@@ -360,6 +374,93 @@ TEST_F(CompaniesRoad, SecondCompanyAddedThroughTheManagerDeclaresItsMonth) {
     // Nothing on the road failed: the log's error channel is empty.
     EXPECT_EQ(testsupport::ErrorChannelLines(Install.UserDataDir() / "log"),
               std::vector<std::string>{});
+}
+
+// 多企业管理 from a page of the company worked in: every page of that company closes before
+// the other is entered. A correction typed in its report fill and not yet ended is ended by the
+// close and saved where it was typed; a value the report fill refuses keeps the page and the
+// company.
+TEST_F(CompaniesRoad, SwitchClosesThePagesOfTheCompanyLeft) {
+    ASSERT_NO_FATAL_FAILURE(EnterSecondCompany());
+    const std::string first = CompanyId(FirstNumber), second = CompanyId(SecondNumber);
+    // A deduction list and the persons view stay open behind the report fill.
+    const QPointer<QWidget> deductions = Host.Open("M9300-08-02-00-00", "TFrm_ZXFJKCZFZJ");
+    ASSERT_TRUE(deductions);
+    QWidget* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SubmitStaff(shown));
+    const QPointer<QWidget> persons = shown;
+    const QPointer<QWidget> main = Host.MainView();
+    ASSERT_TRUE(main);
+    QWidget* page = nullptr;
+    QTreeView* grid = ZeroWageReport(main, page);
+    ASSERT_NE(grid, nullptr);
+    const QPointer<QWidget> report = page;
+    const int nameColumn = ColumnCaptioned(*grid->model(), QStringLiteral("*姓名"));
+    const int incomeColumn = ColumnCaptioned(*grid->model(), QStringLiteral("*本期收入"));
+    ASSERT_TRUE(nameColumn >= 0 && incomeColumn >= 0);
+    auto rowOf = [&](QTreeView* g, const TPerson& p) {
+        return RowWith(*g->model(), nameColumn, QString::fromUtf8(p.Name));
+    };
+    // One income ended (stored at once), a correction of the other typed and left open.
+    TypeAmount(grid, rowOf(grid, Staff[0]), incomeColumn, Staff[0].Income);
+    const QPointer<QLineEdit> open =
+        TypeAmount(grid, rowOf(grid, Staff[1]), incomeColumn, 1234567, false);
+    ASSERT_TRUE(open);
+    const std::vector<std::string> corrected{Staff[0].Id() + "|0101|80000.00",
+                                             Staff[1].Id() + "|0101|12345.67"};
+
+    Host.Boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(Switch(FirstNumber));
+    // A page left open would take the clerk's Enter in the other company.
+    if (open && open->isVisible()) {
+        QTest::keyClick(open, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(WaitFor([&] { return !report && !main && !persons && !deductions; }, 5000))
+        << "left open: " << (report ? "report fill " : "") << (main ? "main view " : "")
+        << (persons ? "persons " : "") << (deductions ? "deductions" : "");
+    EXPECT_EQ(Host.Boxes, std::vector<std::string>{});
+    EXPECT_NE(Host.App().Frame().Caption().find(FirstName), std::string::npos)
+        << Host.App().Frame().Caption();
+    EXPECT_EQ(WageRows(second), corrected);
+    EXPECT_EQ(WageRows(first), std::vector<std::string>{});
+
+    // --- back in the second company: its report fill opens anew with the correction.
+    ASSERT_NO_FATAL_FAILURE(Switch(SecondNumber));
+    QWidget* again = Host.MainView();
+    ASSERT_NE(again, nullptr);
+    grid = WageReport(again, page);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(page, report.data());
+    EXPECT_EQ(CellAmount(*grid->model(), rowOf(grid, Staff[1]), incomeColumn), "12345.67");
+
+    // --- a value the report fill refuses: its close is refused, and with it the switch.
+    const QPointer<QLineEdit> refused =
+        ClickCell(grid, grid->model()->index(rowOf(grid, Staff[0]), incomeColumn));
+    ASSERT_TRUE(refused);
+    QTest::keyClick(refused, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeAsUser(refused, QStringLiteral("-5000"));
+    const QPointer<QWidget> kept = page;
+    Host.Boxes.clear();
+    Host.Dialogs.Expect("TFrmCompanyMgrView",
+                        [](QWidget* manager) { EnterCompany(manager, FirstNumber); });
+    ASSERT_NO_FATAL_FAILURE(FrameAction(Host.App(), "ShowMutilCompanyViewer"));
+    EXPECT_TRUE(WaitFor([&] { return !Host.Boxes.empty(); }, 10000));
+    EXPECT_EQ(Host.Boxes,
+              std::vector<std::string>{"【*本期收入】编辑错误:项目[本期收入]不能小于零！"});
+    EXPECT_EQ(Current(), SecondNumber);
+    EXPECT_NE(Host.App().Frame().Caption().find(SecondName), std::string::npos)
+        << Host.App().Frame().Caption();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Host.Shown(), kept.data());
+    EXPECT_EQ(WageRows(second), corrected);
+    // The clerk drops the refused value: the switch goes through.
+    ASSERT_TRUE(refused && refused->isVisible());
+    QTest::keyClick(refused, Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(Switch(FirstNumber));
+    EXPECT_TRUE(WaitFor([&] { return !kept; }, 5000));
+    EXPECT_EQ(WageRows(second), corrected);
+    EXPECT_EQ(WageRows(first), std::vector<std::string>{});
 }
 
 }  // namespace

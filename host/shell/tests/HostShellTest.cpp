@@ -6,6 +6,7 @@
 #include "LoggedInHost.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -467,8 +468,13 @@ protected:
 class TRecordingPage : public QWidget {
 public:
     std::vector<uint32_t> Messages;
+    int Closed = 0;
 
 protected:
+    void closeEvent(QCloseEvent* e) override {
+        ++Closed;
+        QWidget::closeEvent(e);
+    }
     bool event(QEvent* e) override {
         if (e->type() == TWindowMessageEvent::EventType()) {
             Messages.push_back(static_cast<TWindowMessageEvent*>(e)->Msg);
@@ -580,6 +586,70 @@ TEST_F(FrameMessageTest, ClosedPageShowsThePageBefore) {
     EXPECT_TRUE(FFrame.Pages().empty());
     // The host hears which function is in front again each time.
     EXPECT_EQ(FShownAgain, (std::vector<std::string>{"M9300-06-00-00-00", ""}));
+}
+
+// A view as the view base makes it: it does not know the close message, tells its host window
+// that it closes, and may refuse (an edit it can't end).
+class TClosingView : public QWidget {
+public:
+    TClosingView(THostWindows& windows, THandle host) : FWindows(windows), FHost(host) {}
+    bool Refuse = false;
+    int Asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        ++Asked;
+        if (Refuse) return e->ignore();
+        FWindows.SendMessage(FHost, CONST_UI_MSG_ViewClosed, 1, 0);
+        QWidget::closeEvent(e);
+    }
+
+private:
+    THostWindows& FWindows;
+    THandle FHost;
+};
+
+// The close of the other pages (a company switch) reaches the views too, each one itself
+// whether or not it is shown; the page shown is asked first, and a refusal stops the close
+// there with the refusing page in front.
+TEST_F(FrameMessageTest, ClosingTheOtherPagesReachesViewsAndStopsAtARefusal) {
+    auto* container = qobject_cast<QStackedWidget*>(FFrame.Container());
+    ASSERT_NE(container, nullptr);
+    auto* home = new TRecordingPage();
+    const QPointer<TRecordingPage> form = new TRecordingPage();
+    const QPointer<TClosingView> persons = new TClosingView(FWindows, FFrame.ContainerHandle());
+    const QPointer<TClosingView> report = new TClosingView(FWindows, FFrame.ContainerHandle());
+    FFrame.ShowPage(home, HomePageCode);
+    FFrame.ShowPage(form, "M9300-08-02-00-00");
+    FFrame.ShowPage(persons, "M9300-02-01-00-00");
+    FFrame.ShowPage(report, "M9300-06-02-01-00");
+    report->Refuse = true;
+    EXPECT_FALSE(FShell.CloseOtherForms());
+    EXPECT_EQ(report->Asked, 1);
+    EXPECT_EQ(persons->Asked, 0);
+    EXPECT_EQ(FFrame.Pages().size(), 4u);
+    EXPECT_EQ(container->currentWidget(), report.data());
+
+    // Another page in front: it closes, and so does the page that does not answer the close
+    // message (closed as a window); the refusing one comes to the front.
+    FFrame.ShowPage(persons, "M9300-02-01-00-00");
+    EXPECT_FALSE(FShell.CloseOtherForms());
+    EXPECT_EQ(container->currentWidget(), report.data());
+    EXPECT_EQ(FFrame.Pages().size(), 2u);
+    EXPECT_EQ(FFrame.PageOf("M9300-06-02-01-00"), FWindows.RegisterWindow(report));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(persons.isNull());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Messages, std::vector<uint32_t>{hostlib::MsgPageClose});
+    EXPECT_EQ(form->Closed, 1);
+
+    report->Refuse = false;
+    EXPECT_TRUE(FShell.CloseOtherForms());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(report.isNull());
+    // The home page stays, in front.
+    EXPECT_EQ(FFrame.Pages().size(), 1u);
+    EXPECT_EQ(container->currentWidget(), home);
 }
 
 // One function has one page, whichever code names it: the table's function under another

@@ -41,8 +41,9 @@ bool ModuleFormShowProc(THandle parent, QWidget* form, std::string_view params) 
     auto* s = gShell.load();
     return s && form && s->ShowModuleForm(parent, form, params);
 }
-void CloseALLOtherForm() {
-    if (auto* s = gShell.load()) s->CloseOtherForms();
+bool CloseALLOtherForm() {
+    auto* s = gShell.load();
+    return !s || s->CloseOtherForms();
 }
 bool PostMessageTo(THandle window, uint32_t msg, intptr_t wParam, intptr_t lParam) {
     auto* s = gShell.load();

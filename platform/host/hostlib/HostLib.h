@@ -28,7 +28,7 @@ ULV_HOSTLIB_API void CloseBalloons();
 
 ULV_HOSTLIB_API THandle GetMainFrameHandle();
 ULV_HOSTLIB_API bool ModuleFormShowProc(THandle parent, QWidget* form, std::string_view params);
-ULV_HOSTLIB_API void CloseALLOtherForm();
+ULV_HOSTLIB_API bool CloseALLOtherForm();
 ULV_HOSTLIB_API bool PostMessageTo(THandle window, uint32_t msg, intptr_t wParam, intptr_t lParam);
 ULV_HOSTLIB_API intptr_t SendMessageTo(THandle window, uint32_t msg, intptr_t wParam,
                                        intptr_t lParam);

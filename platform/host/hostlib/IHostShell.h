@@ -56,7 +56,9 @@ struct IHostShell {
     virtual THandle MainFrameHandle() = 0;
     // Embeds `form` in the window `parent` (the page container when it is the frame) and shows it.
     virtual bool ShowModuleForm(THandle parent, QWidget* form, std::string_view params) = 0;
-    virtual void CloseOtherForms() = 0;
+    // Closes every page but the entry's main page; false when one refused (it stays open, and
+    // the pages after it are not asked).
+    virtual bool CloseOtherForms() = 0;
     // Window messages to a window of the host's registry: posted (false when there is no such
     // window) or sent (the handler's result, -1 when there is no such window).
     virtual bool PostWindowMessage(THandle window, uint32_t msg, intptr_t wParam,

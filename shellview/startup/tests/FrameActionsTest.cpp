@@ -68,7 +68,10 @@ public:
         if (!LoginResult) CompanyError = "登录失败：企业信息校验未通过。";
         return LoginResult;
     }
-    void ClosePages() override { ++PagesClosed; }
+    bool ClosePages() override {
+        ++PagesClosed;
+        return !PageRefuses;
+    }
     void CheckCertType() override { Steps.push_back("security type"); }
     std::string CompanyErrorMessage() override { return CompanyError; }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
@@ -91,7 +94,7 @@ public:
     std::string SelectReason, CompanyError, Company = "91320102MA1XK3NB4T";
     // A company the selector's own add dialog registered and entered.
     std::string EnteredInSelector;
-    bool SelectorReady = true, Chosen = true, LoginResult = true;
+    bool SelectorReady = true, Chosen = true, LoginResult = true, PageRefuses = false;
     int PagesClosed = 0;
     std::vector<std::string> Steps, Started, NavStyles, Switched, CopyData, Opened, Messages, Logs;
 };
@@ -232,7 +235,8 @@ TEST(FrameActionsTest, AddOnChannelIconsAndPrograms) {
 }
 
 // The pages of the company left close before another company is entered (an edit they hold
-// can't be saved under the new one); a cancel keeps them.
+// can't be saved under the new one); a cancel keeps them, and a page that refuses to close
+// keeps the company.
 TEST(FrameActionsTest, MultiCompanyViewer) {
     struct Case {
         const char* name;
@@ -240,6 +244,7 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         std::string reason, entered;
         std::vector<std::string> messages;
         int closed;
+        bool refuses = false;
     } cases[] = {
         {"no selector", false, false, true, "", "", {TextSystemError}, 0},
         {"chosen and logged in", true, true, true, "", "", {}, 1},
@@ -247,6 +252,7 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         {"plain cancel", true, false, true, "", "", {}, 0},
         {"selector's reason", true, false, true, "没有可用的企业。", "", {"没有可用的企业。"}, 0},
         {"a company added and entered", true, false, true, "", "91310115MA1H7XQ25K", {}, 1},
+        {"a page refuses to close", true, true, true, "", "", {}, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,14 +262,15 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
         world.LoginResult = c.login;
         world.SelectReason = c.reason;
         world.EnteredInSelector = c.entered;
+        world.PageRefuses = c.refuses;
         TFrameActions(world).ShowMutilCompanyViewer();
         EXPECT_EQ(world.CopyData, std::vector<std::string>{"1316|"});
         EXPECT_EQ(world.Messages, c.messages);
         EXPECT_EQ(world.PagesClosed, c.closed);
         // A company entered is asked for its security type once it is entered, never before.
         std::vector<std::string> steps;
-        if (c.chosen && c.ready) steps.push_back("login after the close");
-        if (c.closed && c.login) steps.push_back("security type");
+        if (c.chosen && c.ready && !c.refuses) steps.push_back("login after the close");
+        if (c.closed && c.login && !c.refuses) steps.push_back("security type");
         EXPECT_EQ(world.Steps, steps);
     }
 }

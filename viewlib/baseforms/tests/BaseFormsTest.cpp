@@ -101,9 +101,9 @@ TEST(CustomPageTest, SkinAgainOnMessage1303AndTheHostMessages) {
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(page, &activate);
     EXPECT_EQ(host.Frame.Count(0x0086), 1);
-    // 1280 closes the page, which frees itself.
+    // 1280 closes the page, which frees itself, and answers that it did.
     QPointer<Tfrm_CustomEx> guard(page);
-    host.Windows.SendMessage(handle, hostlib::MsgPageClose, 0, 0);
+    EXPECT_EQ(host.Windows.SendMessage(handle, hostlib::MsgPageClose, 0, 0), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
 }

@@ -89,7 +89,7 @@ public:
     void CloseBalloons() override { ++BalloonCloses; }
     hostlib::THandle MainFrameHandle() override { return FrameHandle; }
     bool ShowModuleForm(hostlib::THandle, QWidget*, std::string_view) override { return false; }
-    void CloseOtherForms() override {}
+    bool CloseOtherForms() override { return true; }
     bool PostWindowMessage(hostlib::THandle w, uint32_t msg, intptr_t wp, intptr_t lp) override {
         return Windows.PostMessage(w, msg, wp, lp);
     }
