@@ -1,16 +1,17 @@
 // The host's start as a user sees it. The installed program: ulvhost of this build started as a
 // process of its own, offscreen, over a new installation folder (its first start lays the
-// installation out and copies every plug-in) and again over the installation a first start
-// laid (only changed plug-ins are copied), timed from the spawn to the first paint of its splash
-// and of the entry plug-in's first window (the registration wizard), which ulvhost writes into
+// installation out, copies every plug-in and shows the registration wizard) and over an
+// installation with a registered company (it lays the installation out again, which writes no
+// file that would come out the same, and shows the login window), timed from the spawn to the
+// first paint of its splash and of the entry plug-in's first window, which ulvhost writes into
 // its start marker (ULV_START_MARKER); each start is then ended, untimed. Beside it, this program
 // started the same way shows an empty Qt window: the floor of a process start with Qt. The login
 // to the home page needs the login window answered, which only a process watching its own
 // windows can: that figure comes from this program's child running ulvhost's own start
-// (RunHost) with the services and the entry plug-in.
-//
-// The welcome picture stays a fixed 2.3 s by design and the login's notice waits for the user:
-// both are taken out of the login-to-home figure and printed apart.
+// (RunHost) with the services and the entry plug-in. It runs from the click on the login button
+// to the home page's first paint as the clerk waits for it, the welcome picture (a fixed 2.3 s,
+// closed by its own timer) included; only the one-time notice, which waits for the clerk, is
+// left out. The welcome picture's time is printed apart as well.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -48,6 +49,7 @@
 #include <vector>
 
 #include "RunTimes.h"
+#include "host/InstallLayout.h"
 #include "host/install/BuiltParts.h"
 #include "host/shell/EmbeddedServer.h"
 #include "host/shell/HostMain.h"
@@ -389,8 +391,8 @@ TUlvhostStart StartUlvhost(const fs::path& installDir, const fs::path& userDataD
     if (painted.count(SplashWindow)) start.FirstWindowMs = ms(SplashWindow);
     if (!start.EntryWindow.empty()) start.EntryWindowMs = ms(start.EntryWindow);
 
-    // ULV_BENCH_FAULT: the entry window lost.
-    if (benchenv::PlantFault()) start.EntryWindow.clear();
+    // ULV_BENCH_FAULT=entry: the entry window lost.
+    if (benchenv::PlantFault("entry")) start.EntryWindow.clear();
     const std::string said = ReadFile(output);
     std::string errors;
     for (size_t at = said.find("ulvhost: "); at != std::string::npos;
@@ -444,19 +446,21 @@ void Add(const std::string& series, const TChildRun& run, benchmark::State& stat
         const auto figure = [&](const char* name) {
             return run.Figures.count(name) ? run.Figures.at(name) : 0.0;
         };
-        Figures[series + " login_to_home_ms"].push_back(
-            figure("home_ms") - figure("click_ms") - figure("frmDudiWelcome_ms") -
-            figure("frm_LoginTips_ms"));
+        // The notice waits for the clerk; the welcome picture is waited for.
+        Figures[series + " login_to_home_ms"].push_back(figure("home_ms") - figure("click_ms") -
+                                                         figure("frm_LoginTips_ms"));
     }
 }
 
 // One start of the installed ulvhost, checked, its figures kept under `series`.
-void TimeUlvhost(const std::string& series, benchmark::State& state, const fs::path& folder) {
+TUlvhostStart TimeUlvhost(const std::string& series, benchmark::State& state,
+                          const fs::path& folder) {
     const TUlvhostStart start = StartUlvhost(folder / "install", folder / "user", folder);
     Check(start.Failure.empty(), series + " start: " + start.Failure);
     Figures[series + " first_window_ms"].push_back(start.FirstWindowMs);
     Figures[series + " entry_window_ms"].push_back(start.EntryWindowMs);
     state.SetIterationTime(start.EntryWindowMs / 1000);
+    return start;
 }
 
 // A fresh installation per start: ulvhost's first start over an empty folder lays it out, copies
@@ -469,52 +473,106 @@ void BM_UlvhostFresh(benchmark::State& state) {
     }
 }
 
-// The libraries of an installation by their file's inode: a copy renamed into place is another.
-std::map<fs::path, ino_t> LibraryInodes(const fs::path& root) {
-    std::map<fs::path, ino_t> inodes;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+// Every file of an installation as a start leaves it: a file written again is a new file (renamed
+// into place) or at least a new time.
+struct TFileState {
+    ino_t Inode = 0;
+    long long MTimeNs = 0;
+    bool operator==(const TFileState&) const = default;
+};
+
+// Every file but what the running client writes as its work: the agents' database with its
+// write-ahead files, and the logs.
+std::map<fs::path, TFileState> LaidFiles(const fs::path& root) {
+    std::map<fs::path, TFileState> files;
+    const std::string database = host::DatabaseEntry;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path relative = fs::relative(it->path(), root);
+        if (relative == "Log") it.disable_recursion_pending();
+        if (relative.string().rfind(database, 0) == 0) continue;
         struct stat st {};
-        if (entry.is_regular_file() && entry.path().extension() == ".so" &&
-            ::stat(entry.path().c_str(), &st) == 0)
-            inodes[entry.path()] = st.st_ino;
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files[relative] = {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     }
-    return inodes;
+    return files;
 }
 
-// One installation for all the runs, laid out by an untimed first start: each start finds the
-// plug-ins copied and shows the wizard again (no company was registered). Untimed, it is checked
-// that the start copied no library again.
-void BM_UlvhostAgain(benchmark::State& state) {
+// The laid files a start wrote, made or removed.
+std::string WrittenFiles(const std::map<fs::path, TFileState>& before,
+                         const std::map<fs::path, TFileState>& after) {
+    std::string written;
+    for (const auto& [file, state] : after)
+        if (const auto it = before.find(file); it == before.end() || !(it->second == state))
+            written += " " + file.string();
+    for (const auto& [file, state] : before)
+        if (!after.count(file)) written += " -" + file.string();
+    return written;
+}
+
+// A company registered through the registration wizard as a clerk fills it in: this program's
+// child runs ulvhost's own start over `folder` and answers the wizard up to the home page.
+void RegisterCompany(const fs::path& folder) {
+    const TChildRun run = SpawnChild("host", folder / "install", folder / "user");
+    Check(run.Error.empty() && run.Figures.count("home_ms"),
+          "the registration did not reach the home page: " + run.Error);
+}
+
+// One installation with a registered company for all the runs: the company registered by the
+// wizard, then an untimed start of ulvhost lays the installation out as it does (the child lays
+// out its own parts). Each start finds it laid and shows the login window. Untimed, it is checked
+// that the start showed the login window and wrote no file of the installation again.
+void BM_UlvhostRegistered(benchmark::State& state) {
     static const fs::path folder = [] {
-        const fs::path made = NewFolder("again");
+        const fs::path made = NewFolder("registered");
+        RegisterCompany(made);
         const TUlvhostStart first = StartUlvhost(made / "install", made / "user", made);
         Check(first.Failure.empty(), "first start: " + first.Failure);
         return made;
     }();
+    const fs::path install = folder / "install";
     for (auto _ : state) {
-        const auto before = LibraryInodes(folder / "install");
-        TimeUlvhost("again", state, folder);
-        const auto after = LibraryInodes(folder / "install");
-        Check(!before.empty() && before == after,
-              "a start again copied the libraries again (" + std::to_string(before.size()) +
-                  " before, " + std::to_string(after.size()) + " after, not all the same files)");
+        const auto before = LaidFiles(install);
+        TUlvhostStart start = TimeUlvhost("registered", state, folder);
+        // ULV_BENCH_FAULT=wizard: the start asks for a registration again.
+        if (benchenv::PlantFault("wizard")) start.EntryWindow = EntryWindows[0];
+        // ULV_BENCH_FAULT=rewrite: the start writes the service configuration again, unchanged.
+        if (benchenv::PlantFault("rewrite")) {
+            const fs::path config = install / host::ServiceConfigEntry;
+            const std::string text = ReadFile(config);
+            fs::remove(config);
+            std::ofstream(config, std::ios::binary) << text;
+        }
+        Check(start.EntryWindow == EntryWindows[1],
+              "a start of the installation with a registered company showed " +
+                  start.EntryWindow + ", not the login window");
+        const auto after = LaidFiles(install);
+        Check(!before.empty() && before.size() == after.size() && before == after,
+              "a start wrote laid files again:" + WrittenFiles(before, after) + " (" +
+                  std::to_string(before.size()) + " files before, " +
+                  std::to_string(after.size()) + " after)");
     }
 }
 
-// The login to the home page in this program's child over one installation whose first start
-// registered a company: each run logs in with the demo account.
+// The login to the home page in this program's child over one installation whose company the
+// wizard registered: each run logs in with the demo account and waits for the home page as the
+// clerk does, through the welcome picture.
 void BM_LoginToHome(benchmark::State& state) {
     static const fs::path folder = [] {
         const fs::path made = NewFolder("login");
-        const TChildRun first = SpawnChild("host", made / "install", made / "user");
-        Check(first.Error.empty(), "registration: " + first.Error);
+        RegisterCompany(made);
         return made;
     }();
     for (auto _ : state) {
-        const TChildRun run = SpawnChild("host", folder / "install", folder / "user");
-        Add("login", run, state, {"entry_window_ms", "click_ms", "home_ms"});
+        TChildRun run = SpawnChild("host", folder / "install", folder / "user");
+        // ULV_BENCH_FAULT=home: the home page never painted; =welcome: no welcome picture shown.
+        if (benchenv::PlantFault("home")) run.Figures.erase("home_ms");
+        if (benchenv::PlantFault("welcome")) run.Figures.erase("frmDudiWelcome_ms");
         Check(run.Error.empty() && run.Figures.count("home_ms"),
               "the login did not reach the home page: " + run.Error);
+        Check(run.Figures.count("frmDudiWelcome_ms") && run.Figures.at("frmDudiWelcome_ms") > 0,
+              "the login reached the home page without the welcome picture");
+        Add("login", run, state, {"entry_window_ms", "click_ms", "home_ms"});
         state.SetIterationTime(Figures["login login_to_home_ms"].back() / 1000);
     }
 }
@@ -536,7 +594,7 @@ void OneStart(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_EmptyWindow)->Apply(OneStart);
 BENCHMARK(BM_UlvhostFresh)->Apply(OneStart);
-BENCHMARK(BM_UlvhostAgain)->Apply(OneStart);
+BENCHMARK(BM_UlvhostRegistered)->Apply(OneStart);
 BENCHMARK(BM_LoginToHome)->Apply(OneStart);
 
 void PrintSeries(const char* series, const char* figure, double goalMs) {
@@ -544,7 +602,7 @@ void PrintSeries(const char* series, const char* figure, double goalMs) {
     if (it == Figures.end() || it->second.empty()) return;
     std::vector<double> runs = it->second;
     std::sort(runs.begin(), runs.end());
-    std::printf("%-6s %-20s median %8.1f ms (%.1f-%.1f) over %zu starts", series, figure,
+    std::printf("%-10s %-20s median %8.1f ms (%.1f-%.1f) over %zu starts", series, figure,
                 runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
     if (goalMs > 0) std::printf(", goal at most %.0f ms", goalMs);
     std::printf("\n");
@@ -559,14 +617,16 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     winapi::TRemoveGuard folder{winapi::NewTempFolder("hoststart")};
     RunFolder = folder.Path();
-    // The empty window, a fresh start, a start again and a login in turns, round after round.
-    benchenv::RunRounds({"BM_EmptyWindow", "BM_UlvhostFresh", "BM_UlvhostAgain", "BM_LoginToHome"});
+    // The empty window, a fresh start, a start with a company and a login in turns, round after
+    // round.
+    benchenv::RunRounds(
+        {"BM_EmptyWindow", "BM_UlvhostFresh", "BM_UlvhostRegistered", "BM_LoginToHome"});
     benchmark::Shutdown();
     PrintSeries("empty", "first_window_ms", 0);
     PrintSeries("fresh", "first_window_ms", 500);
     PrintSeries("fresh", "entry_window_ms", 3000);
-    PrintSeries("again", "first_window_ms", 500);
-    PrintSeries("again", "entry_window_ms", 1000);
+    PrintSeries("registered", "first_window_ms", 500);
+    PrintSeries("registered", "entry_window_ms", 1000);
     PrintSeries("login", "login_to_home_ms", 500);
     PrintSeries("login", "frmDudiWelcome_ms", 0);
     struct rusage children {};

@@ -82,6 +82,12 @@ inline bool PlantFault() {
     const char* text = std::getenv("ULV_BENCH_FAULT");
     return text && *text && std::strcmp(text, "0") != 0;
 }
+// A program with several checks on one run names its faults: ULV_BENCH_FAULT=`name` plants that
+// one alone, so that each check gets caught by a test of its own; 1 plants every one.
+inline bool PlantFault(const char* name) {
+    const char* text = std::getenv("ULV_BENCH_FAULT");
+    return text && (std::strcmp(text, "1") == 0 || std::strcmp(text, name) == 0);
+}
 
 // Each run handles all the records once, one run per call of the benchmark: RunRounds repeats
 // them.

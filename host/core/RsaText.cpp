@@ -154,7 +154,7 @@ bool RSAStringEncrypt(const fs::path& keyFile, const std::string& keyText, std::
 void WriteRsaKeyFile(const fs::path& keyFile, const std::string& keyText,
                      std::string_view publicKeyPem) {
     rtl::CreatePrivateFolders(keyFile.parent_path());
-    rtl::ReplaceFileAtomically(keyFile, shellview::DESCipherBytes(publicKeyPem, keyText, true));
+    rtl::ReplaceFileIfChanged(keyFile, shellview::DESCipherBytes(publicKeyPem, keyText, true));
 }
 
 }  // namespace host

@@ -28,7 +28,7 @@ bool RSAStringEncrypt(const std::filesystem::path& keyFile, const std::string& k
 bool BuildRsaTextBlock(std::string_view message, size_t size, std::string& block);
 
 // Writes the key file from the PEM text of a public key (replaced in one step; a new file is
-// mode 0600).
+// mode 0600); a file that holds these bytes already is left as it is.
 // Throws rtl::EFileError when it cannot be written.
 void WriteRsaKeyFile(const std::filesystem::path& keyFile, const std::string& keyText,
                      std::string_view publicKeyPem);

@@ -176,7 +176,7 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     CreateDatabase(database);
     LayDownIncomeItemRules(database);
     if (choice.DefaultCompany) LayDownDefaultCompany(root, database);
-    // Written on every run: a file an earlier run wrote with an absolute path becomes relative.
+    // A file an earlier run wrote with an absolute path becomes relative.
     WriteConnectionFile(root, ConnectionXml(DatabaseName));
     // This client is the new one the earlier layout offers to install: its descriptor says so.
     WriteClientDescriptor(root, THostPlatformManager::ClientVersion);

@@ -41,7 +41,7 @@ void LayDownEarlierLayout(const fs::path& root, const TEarlierParts& parts) {
     for (const fs::path& library : parts.Neighbours) PlaceFile(library, folder / library.filename());
 
     const std::string key = InstallKey(root, framework::DBConfigKeyName);
-    rtl::ReplaceFileAtomically(folder / ServiceConfigEntry,
+    rtl::ReplaceFileIfChanged(folder / ServiceConfigEntry,
                                shellview::PackageText(EarlierServiceConfig, key));
     const fs::path sysConfig = folder / zedur::SysConfigFile;
     if (!fs::exists(sysConfig)) {

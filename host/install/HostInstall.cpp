@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <set>
+#include <string>
 #include <system_error>
 
 #include "dbgate/DBService.h"
@@ -65,6 +67,17 @@ bool CopyIfChanged(const fs::path& source, const fs::path& target) {
     return true;
 }
 
+// The bytes of a regular file no larger than a connection file gets; false for anything else.
+bool ReadSmallFile(const fs::path& file, std::string& bytes) {
+    constexpr std::uintmax_t MaxBytes = 1 << 20;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > MaxBytes || !fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(static_cast<size_t>(size), '\0');
+    return static_cast<bool>(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+}
+
 }  // namespace
 
 void PlaceFile(const fs::path& source, const fs::path& target) {
@@ -78,12 +91,11 @@ std::string AddFile(const fs::path& root, const fs::path& built, std::string_vie
 }
 
 void WriteServiceConfig(const fs::path& root, const std::vector<std::string>& entries) {
-    const fs::path file = root / ServiceConfigEntry;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << "[Default]\nProfile=" << ProductCode << "\n\n[" << ProductCode << "]\n";
+    std::string text = "[Default]\nProfile=" + std::string(ProductCode) + "\n\n[" +
+                       ProductCode + "]\n";
     for (size_t i = 0; i < entries.size(); ++i)
-        out << "Plugin" << i + 1 << "=" << entries[i] << "\n";
-    if (!out) throw rtl::EFileError("Cannot write " + file.string());
+        text += "Plugin" + std::to_string(i + 1) + "=" + entries[i] + "\n";
+    rtl::ReplaceFileIfChanged(root / ServiceConfigEntry, text);
 }
 
 void WriteInstallKeys(const fs::path& root, std::string_view dbConfigKey,
@@ -133,10 +145,15 @@ std::string ConnectionXml(std::string_view database) {
 
 void WriteConnectionFile(const fs::path& root, std::string_view plain) {
     auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
-    std::string cipher;
-    if (!funcs->EncryptBytes(plain, InstallKey(root, framework::DBConfigKeyName), cipher))
-        throw rtl::Exception("Cannot encrypt the connection file");
+    const std::string key = InstallKey(root, framework::DBConfigKeyName);
     const fs::path file = root / ConnectionFileEntry;
+    // Each encryption draws a new nonce: the file placed before is compared by what it says.
+    std::string placed, said;
+    if (ReadSmallFile(file, placed) && funcs->DecryptBytes(placed, key, said) && said == plain)
+        return;
+    std::string cipher;
+    if (!funcs->EncryptBytes(plain, key, cipher))
+        throw rtl::Exception("Cannot encrypt the connection file");
     rtl::CreatePrivateFolders(file.parent_path());
     rtl::ReplaceFileAtomically(file, cipher);
 }
@@ -167,15 +184,8 @@ void WriteClientDescriptor(const fs::path& root, std::string_view version) {
         "<SUBAPP><VERSION>" + rtl::XmlEscape(version) + "</VERSION></SUBAPP>",
         InstallKey(root, framework::DBConfigKeyName));
     const fs::path file = root / ClientDescriptorEntry;
-    std::error_code ec;
-    if (fs::file_size(file, ec) == packaged.size() && !ec) {
-        std::ifstream in(file, std::ios::binary);
-        std::string placed(packaged.size(), '\0');
-        if (in.read(placed.data(), static_cast<std::streamsize>(placed.size())) && placed == packaged)
-            return;
-    }
     rtl::CreatePrivateFolders(file.parent_path());
-    rtl::ReplaceFileAtomically(file, packaged);
+    rtl::ReplaceFileIfChanged(file, packaged);
 }
 
 fs::path InstallationOfProgram(const fs::path& program) {

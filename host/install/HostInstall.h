@@ -28,7 +28,7 @@ std::string AddFile(const std::filesystem::path& root, const std::filesystem::pa
                     std::string_view folder = CommonEntry);
 
 // Writes ServiceConfig.app with one profile named after the product code that loads `entries`
-// in order, and makes it the default profile.
+// in order, and makes it the default profile; a file that says so already is left as it is.
 void WriteServiceConfig(const std::filesystem::path& root, const std::vector<std::string>& entries);
 
 // Stores both installation keys and the salt of the wage rows' tags (its shipped value) in
@@ -45,7 +45,8 @@ void CreateDatabase(const std::filesystem::path& file);
 // The plain connection file naming `database` under MainConnectionName. A relative database
 // path is taken from the installation's data folder (DataFolderEntry).
 std::string ConnectionXml(std::string_view database);
-// Encrypts `plain` with the installation's DBConfigKey into the client's connection file.
+// Encrypts `plain` with the installation's DBConfigKey into the client's connection file, unless
+// the file there decrypts to `plain` already.
 void WriteConnectionFile(const std::filesystem::path& root, std::string_view plain);
 // The main connection (MainConnectionName) of the client's connection file, its database found
 // as the client finds it: a relative name in the data folder; not yet connected. The decrypted

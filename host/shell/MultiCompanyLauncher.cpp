@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/InstallLayout.h"
+#include "rtl/FileSafety.h"
 #include "svclib/InstallDir.h"
 
 namespace host {
@@ -39,6 +40,11 @@ bool LayMultiCompanyLauncher(const fs::path& root, const fs::path& program) {
                                "\nexec " + Quoted(programText) + " \"$@\"\n";
     // Written beside and renamed over: a launcher is never seen half written.
     const fs::path target = root / MultiCompanyLauncherEntry;
+    // A start lays it again: the launcher laid before stays the file it was.
+    struct stat placed {};
+    if (rtl::FileHolds(target, script) && ::stat(target.c_str(), &placed) == 0 &&
+        (placed.st_mode & 07777) == S_IRWXU)
+        return true;
     const fs::path part = target.string() + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,6 +105,30 @@ void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
         throw EFileError(error);
     }
     SyncFolder(folder);
+}
+
+bool FileHolds(const std::filesystem::path& file, std::string_view bytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<size_t>(st.st_size) == bytes.size();
+    char buffer[8192];
+    while (same && !bytes.empty()) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && bytes.substr(0, static_cast<size_t>(n)) ==
+                            std::string_view(buffer, static_cast<size_t>(n));
+        if (same) bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return same;
+}
+
+bool ReplaceFileIfChanged(const std::filesystem::path& file, std::string_view bytes) {
+    if (FileHolds(file, bytes)) return false;
+    ReplaceFileAtomically(file, bytes);
+    return true;
 }
 
 int RemoveLeftTemporaries(const std::filesystem::path& file) {

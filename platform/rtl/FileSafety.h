@@ -26,6 +26,13 @@ void SyncFolder(const std::filesystem::path& folder);
 // failure the old file stays as it was and no temporary file is left.
 // Throws rtl::EFileError.
 void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// Whether `file` is a regular file that holds exactly `bytes` (no more of it is read than their
+// size). Never throws.
+bool FileHolds(const std::filesystem::path& file, std::string_view bytes);
+// ReplaceFileAtomically unless `file` holds `bytes` already: a file left as it is keeps its
+// inode, time and mode. Whether it wrote.
+// Throws rtl::EFileError.
+bool ReplaceFileIfChanged(const std::filesystem::path& file, std::string_view bytes);
 // Removes the temporary files that a ReplaceFileAtomically of `file` killed mid-way left beside
 // it. Only for a caller that knows no other process is replacing `file` now. Returns how many.
 // Never throws.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -112,6 +113,8 @@ void TfrmDudiWelcome::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 220, width(), 40), Qt::AlignCenter,
                QStringLiteral("欢迎使用，正在进入系统……"));
 }
+
+void TfrmDudiWelcome::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void TfrmDudiWelcome::tmrWelcomeTimer() {
     ++FCounter;

@@ -33,7 +33,7 @@ private:
     std::function<void()> FAcknowledge;
 };
 
-// A borderless picture window that closes itself after 180 ticks of 10 ms.
+// A borderless picture window that closes itself 500 ms and 180 ticks of 10 ms after it shows.
 class TfrmDudiWelcome : public QDialog {
 public:
     static constexpr int Ticks = 180;
@@ -48,6 +48,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // No key passes it (a dialog would close at Esc): it closes when its time is up.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int FCounter = 0;

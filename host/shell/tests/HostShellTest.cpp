@@ -1325,8 +1325,28 @@ TEST(HostInstallTest, TheMultiCompanyLauncherRunsTheHostOnItsInstallation) {
     run.start(QString::fromStdString(launcher.string()), {QStringLiteral("a b")});
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.readAllStandardOutput().toStdString(), root.string() + "|a b");
-    // Laid again over the old one; a path no script line can hold is refused.
+    // Laid again: the same launcher stays the file it was; one that says otherwise or lost its
+    // mode is replaced. A path no script line can hold is refused.
+    const auto state = [&] {
+        struct stat st {};
+        ::stat(launcher.c_str(), &st);
+        return std::pair(st.st_ino, st.st_mode & 07777);
+    };
+    const auto laid = state();
     EXPECT_TRUE(LayMultiCompanyLauncher(root, program));
+    EXPECT_EQ(state(), laid);
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write);
+    EXPECT_TRUE(LayMultiCompanyLauncher(root, program));
+    EXPECT_NE(state().first, laid.first);
+    EXPECT_EQ(state().second, 0700u);
+    const auto other = install.Root() / "other host";
+    const auto before = state();
+    EXPECT_TRUE(LayMultiCompanyLauncher(root, other));
+    EXPECT_NE(state().first, before.first);
+    std::ifstream script(launcher);
+    const std::string text{std::istreambuf_iterator<char>(script), {}};
+    EXPECT_NE(text.find("other host"), std::string::npos);
     EXPECT_FALSE(LayMultiCompanyLauncher(root, install.Root() / "x\ny"));
     EXPECT_FALSE(std::filesystem::exists(launcher.string() + ".part"));
 }

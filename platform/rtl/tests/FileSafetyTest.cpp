@@ -100,6 +100,46 @@ TEST_F(FileSafetyTest, ReplaceFileAtomically) {
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+// A file that holds the bytes already stays the same file; any difference replaces it.
+TEST_F(FileSafetyTest, ReplaceFileIfChangedWritesOnlyWhatDiffers) {
+    const fs::path file = FDir / "config.app";
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    EXPECT_FALSE(FileHolds(file, ""));
+    EXPECT_TRUE(ReplaceFileIfChanged(file, "Plugin1=a\n"));
+    EXPECT_EQ(ModeOf(file), 0600u);
+    const ino_t first = inode();
+    EXPECT_FALSE(ReplaceFileIfChanged(file, "Plugin1=a\n"));
+    EXPECT_EQ(inode(), first);
+
+    const struct {
+        const char* Case;
+        const char* Placed;
+        const char* Wanted;
+    } cases[] = {
+        {"same size, other bytes", "Plugin1=a\n", "Plugin1=b\n"},
+        {"longer", "Plugin1=b\n", "Plugin1=b\nPlugin2=c\n"},
+        {"shorter", "Plugin1=b\nPlugin2=c\n", "Plugin1=b\n"},
+        {"empty", "Plugin1=b\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        ReplaceFileAtomically(file, c.Placed);
+        const ino_t before = inode();
+        EXPECT_TRUE(ReplaceFileIfChanged(file, c.Wanted));
+        EXPECT_NE(inode(), before);
+        EXPECT_EQ(ReadAll(file), c.Wanted);
+        EXPECT_TRUE(FileHolds(file, c.Wanted));
+    }
+    // A folder or a link under the name never holds the bytes.
+    fs::create_directory(FDir / "folder");
+    EXPECT_FALSE(FileHolds(FDir / "folder", ""));
+    fs::create_symlink(file, FDir / "link");
+    EXPECT_FALSE(FileHolds(FDir / "link", ""));
+}
+
 // What a replacement killed mid-way leaves: its temporaries go, every other name stays.
 TEST_F(FileSafetyTest, RemoveLeftTemporariesTakesOnlyTheFilesTemporaries) {
     const fs::path file = FDir / "state.json";

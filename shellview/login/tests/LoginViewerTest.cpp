@@ -424,6 +424,28 @@ TEST(WelcomeTest, ClosesAfter180Ticks) {
     EXPECT_EQ(welcome.result(), QDialog::Accepted);
 }
 
+// The clerk waits for it: neither a click nor a key closes it before its ticks are done.
+TEST(WelcomeTest, NoClickOrKeyPassesIt) {
+    TRecordingRunner runner;
+    bool stayed = false;
+    runner.OnExec = [&](QDialog& dialog) {
+        auto& welcome = dynamic_cast<TfrmDudiWelcome&>(dialog);
+        dialog.show();
+        QTest::mouseClick(&dialog, Qt::LeftButton);
+        QTest::mouseDClick(&dialog, Qt::LeftButton);
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(&dialog, key);
+        stayed = dialog.isVisible();
+        while (dialog.isVisible() && welcome.Counter() < 200) welcome.tmrWelcomeTimer();
+        return dialog.result();
+    };
+    TfrmDudiWelcome welcome;
+    WelcomeViewOf(&welcome)->ShowWelcome();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(welcome.Counter(), TfrmDudiWelcome::Ticks);
+    EXPECT_EQ(welcome.result(), QDialog::Accepted);
+}
+
 TEST_F(LoginViewerTest, DownloadAppCode) {
     int side = 0;
     Runner.OnExec = [&](QDialog& dialog) {
