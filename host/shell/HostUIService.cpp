@@ -8,14 +8,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -140,8 +143,24 @@ int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svc
 
 void KeepTitleReadable(QMessageBox& box) {
     // A box as narrow as a short text ("修改成功") leaves a window manager no room for its title,
-    // which it then shows as "…".
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label{min-width:240px;}"));
+    // which it then shows as "…". A spacer under the text widens the text's column without
+    // fixing the label's own width: a fixed label would hide a longer text past the box's edge
+    // instead of letting the box widen or wrap it.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int at = grid && label ? grid->indexOf(label) : -1;
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    grid->addItem(new QSpacerItem(MinTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), column, 1, columns);
+}
+
+void ShowInfoBox(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok);
+    UseChineseButtonTexts(box);
+    KeepTitleReadable(box);
+    box.exec();
 }
 
 void UseChineseButtonTexts(QMessageBox& box) {
@@ -166,10 +185,10 @@ int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), Q(text),
                     QMessageBox::Yes | QMessageBox::No);
     UseChineseButtonTexts(box);
-    KeepTitleReadable(box);
     auto* check = new QCheckBox(Q(checkText));
     check->setChecked(checked);
     box.setCheckBox(check);
+    KeepTitleReadable(box);  // after the check box, which lays the box out anew
     const bool yes = box.exec() == QMessageBox::Yes;
     checked = check->isChecked();
     return yes ? 1 : 0;
