@@ -54,6 +54,8 @@ ulv_x11_tests(viewlib_controls_tests CASES
     CellEditors.ClickOpensWithTheTextSelected CellEditors.SelectionOutlivesTheWindowLosingTheFocus)
 # A desktop without a compositor draws translucent windows black where nothing is painted.
 ulv_x11_tests(viewlib_controls_tests CASES Balloon.NoBlackShadowOrCornersWithoutACompositor)
+# A search box's list opens beside it where a window manager places the dialog.
+ulv_x11_tests(viewlib_controls_tests CASES SearchPopup.OpensBesideItsBoxInAScrolledDialog)
 
 # The accessors against the code dictionaries of a fresh agent database.
 if(BUILD_TESTING)

@@ -38,19 +38,20 @@ const std::vector<TEditColumn>& DegreeColumns() {
     return columns;
 }
 
+// Eleven columns side by side within the editor's width (1340 less its margins and bars).
 const std::vector<TEditColumn>& VocationalColumns() {
     static const std::vector<TEditColumn> columns{
         {"序号", "", 50, TEditorKind::None, 2},
         {"继续教育类型", "JXJYLX", 150, TEditorKind::Combo},
-        {"发证(批准)日期", "ZSQDSJ", 120, TEditorKind::DateEx},
-        {"证书名称", "ZSMC", 160, TEditorKind::Search},
-        {"证书编号", "ZSBH", 140, TEditorKind::Text},
-        {"发证机关", "FZJG", 200, TEditorKind::Text},
-        {"扣除有效期起", "KCYXQQ", 110, TEditorKind::None},
-        {"扣除有效期止", "KCYXQZ", 110, TEditorKind::None},
-        {"更新时间", "GXSJ", 150, TEditorKind::None},
+        {"发证(批准)日期", "ZSQDSJ", 110, TEditorKind::DateEx},
+        {"证书名称", "ZSMC", 140, TEditorKind::Search},
+        {"证书编号", "ZSBH", 130, TEditorKind::Text},
+        {"发证机关", "FZJG", 196, TEditorKind::Text},
+        {"扣除有效期起", "KCYXQQ", 96, TEditorKind::None},
+        {"扣除有效期止", "KCYXQZ", 96, TEditorKind::None},
+        {"更新时间", "GXSJ", 140, TEditorKind::None},
         {"采集来源", "CJLY", 90, TEditorKind::None},
-        {"状态", "SBZTMC", 90, TEditorKind::None},
+        {"状态", "SBZTMC", 80, TEditorKind::None},
     };
     return columns;
 }

@@ -73,6 +73,9 @@ QString StampText(rtl::TDateTime stamp) {
 
 namespace {
 
+// A grid's header, two rows and its horizontal bar.
+constexpr int MinGridHeight = 44 + 2 * 40 + 16;
+
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, int width = 88) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(name);
@@ -200,6 +203,10 @@ viewlib::TVSTGridViewer* Tfrm_ZXFJKCEditBase::AddGridPanel(const char* caption,
     Body->addLayout(head);
     auto* holder = new QWidget(pnlBody);
     holder->setObjectName(QString::fromUtf8(name) + "Holder");
+    // The grids share the height the other panels leave: a grid's own height hint would make
+    // the body taller than the editor and push the grid's horizontal bar out of sight.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    holder->setMinimumHeight(MinGridHeight);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     auto grid = std::make_unique<viewlib::TVSTGridViewer>(holder);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
@@ -213,6 +216,18 @@ TEST_F(EditorScreensTest, ContinuingEducation) {
         form.btnFXLAddClick();
         form.btnFXLAddClick();
         testsupport::SaveScreenshot(form, "deduct_jxjy_new.png");
+        // The name search's list, a window of its own, laid over the editor's picture where it
+        // opens: under its box.
+        QTest::mouseClick(form.edtXM, Qt::LeftButton);
+        viewlib::TIntelligentSearchPop* pop = form.edtXM->Popup();
+        ASSERT_TRUE(pop->isVisible());
+        QImage picture = form.grab().toImage();
+        QPainter painter(&picture);
+        painter.drawPixmap(form.mapFromGlobal(pop->geometry().topLeft()), pop->grab());
+        painter.end();
+        EXPECT_TRUE(picture.save(QString::fromStdString(
+            (buildpaths::BuildPath("screens") / "deduct_jxjy_name_list.png").string())));
+        QTest::keyClick(pop->Edit(), Qt::Key_Escape);
     }
     for (int32_t state : {0, 1}) {
         auto record = StudyRecord(Env, state);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <filesystem>
@@ -28,13 +27,7 @@ QString FromUtf8(std::string_view text) {
 THostShell::THostShell(THostWindows& windows, std::string installRoot,
                        std::map<std::string, std::string, std::less<>> subApps)
     : FWindows(windows), FInstallRoot(std::move(installRoot)), FSubApps(std::move(subApps)) {
-    FMessageBox = [](const std::string& text) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                        QString::fromStdString(text), QMessageBox::Ok);
-        UseChineseButtonTexts(box);
-        KeepTitleReadable(box);
-        box.exec();
-    };
+    FMessageBox = [](const std::string& text) { ShowInfoBox(QString::fromStdString(text)); };
 }
 
 void THostShell::SplashStatus(std::string_view text) {

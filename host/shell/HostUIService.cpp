@@ -8,9 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -140,20 +141,26 @@ int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svc
     return svclib::mrOk;
 }
 
-namespace {
-constexpr int MinBoxTextWidth = 300;
-}  // namespace
-
 void KeepTitleReadable(QMessageBox& box) {
     // A box as narrow as a short text ("修改成功") leaves a window manager no room for its title,
-    // which it then shows as "…".
-    // A spacer across the box's grid, not a minimum on the label: the box works out its width
-    // and wraps a long text as usual.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(MinBoxTextWidth, 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    // which it then shows as "…". A spacer under the text widens the text's column without
+    // fixing the label's own width: a fixed label would hide a longer text past the box's edge
+    // instead of letting the box widen or wrap it.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int at = grid && label ? grid->indexOf(label) : -1;
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    grid->addItem(new QSpacerItem(MinTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), column, 1, columns);
+}
+
+void ShowInfoBox(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok);
+    UseChineseButtonTexts(box);
+    KeepTitleReadable(box);
+    box.exec();
 }
 
 void UseChineseButtonTexts(QMessageBox& box) {
@@ -181,7 +188,7 @@ int32_t THostUIService::ConfirmWithCheck(std::string_view text, std::string_view
     auto* check = new QCheckBox(Q(checkText));
     check->setChecked(checked);
     box.setCheckBox(check);
-    KeepTitleReadable(box);  // after the check box: it lays the box out anew
+    KeepTitleReadable(box);  // after the check box, which lays the box out anew
     const bool yes = box.exec() == QMessageBox::Yes;
     checked = check->isChecked();
     return yes ? 1 : 0;

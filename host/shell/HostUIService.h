@@ -7,6 +7,7 @@
 #include "svclib/IUIService.h"
 
 class QMessageBox;
+class QString;
 
 // The dialogs of the process under the host: real Qt dialogs; messages go through the host's
 // message box (which tests replace).
@@ -14,9 +15,12 @@ namespace host {
 
 // The standard buttons of a message box read as a Chinese desktop's do ("是", "否", "确定", "取消").
 void UseChineseButtonTexts(QMessageBox& box);
-// Wide enough for its title beside a window manager's buttons, however short its text. Call it
-// last: a check box or an icon set afterwards lays the box out anew.
+// Wide enough for its title beside a window manager's buttons, however short its text: the
+// text's column at least MinTextWidth. Call it after the box's last change of layout.
+inline constexpr int MinTextWidth = 240;
 void KeepTitleReadable(QMessageBox& box);
+// The host's information box: "提示", the text, "确定".
+void ShowInfoBox(const QString& text);
 
 // Loads Qt's own Chinese texts (standard dialogs and buttons) into the application, once;
 // false when the translation files are not installed (the texts stay English).

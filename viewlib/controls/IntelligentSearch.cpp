@@ -59,13 +59,13 @@ std::vector<int> TSearchChoices::Filter(const QString& typed, int maxCount) cons
 }
 
 QRect PlaceSearchPopup(const QRect& control, int popupHeight, const QRect& workArea) {
-    QRect r(control.topLeft(), QSize(control.width(), popupHeight));
+    QRect r(QPoint(control.left(), control.bottom() + 1), QSize(control.width(), popupHeight));
     if (r.right() > workArea.right()) r.moveRight(workArea.right());
     if (r.left() < workArea.left()) r.moveLeft(workArea.left());
     const int roomAbove = control.top() - workArea.top();
-    const int roomBelow = workArea.bottom() + 1 - control.top() - control.height();
-    if (r.bottom() > workArea.bottom() && roomAbove > roomBelow)
-        r.moveTop(control.top() - popupHeight);
+    const int roomBelow = workArea.bottom() - control.bottom();
+    if (popupHeight > roomBelow && roomAbove > roomBelow) r.moveBottom(control.top() - 1);
+    // Cut to the work area on the side taken, never onto the box.
     if (r.top() < workArea.top()) r.setTop(workArea.top());
     if (r.bottom() > workArea.bottom()) r.setBottom(workArea.bottom());
     return r;

@@ -76,7 +76,7 @@ public:
     // The frame colour painted: BorderColor, or the error line colour in the error state.
     QColor FrameColor() const;
 
-    // Lays the popup over the box (kept on the screen's work area) and shows it.
+    // Lays the popup beside the box (PlaceSearchPopup on the box's screen) and shows it.
     void ShowPopup();
     TIntelligentSearchPop* Popup() const { return FPopup; }
 
@@ -96,8 +96,9 @@ private:
 };
 
 // Where the popup of a search box at `control` (screen coordinates) goes in `workArea`: the
-// box's width, over the box, moved to stay within the work area, above the box when it does
-// not fit below and there is more room above, cut to the work area's height.
+// box's width, right under the box, moved sideways to stay within the work area; right above the
+// box when it does not fit below and there is more room above; cut to the work area on the side
+// taken. It never covers the box.
 QRect PlaceSearchPopup(const QRect& control, int popupHeight, const QRect& workArea);
 
 class TIntelligentSearchPop : public QWidget {

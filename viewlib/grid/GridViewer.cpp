@@ -5,12 +5,14 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/f_Debug.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/draw/StdFont.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
+#include "viewlib/grid/HeaderFit.h"
 
 namespace viewlib {
 
@@ -45,8 +47,10 @@ void TVSTGridViewer::BuildColumns() {
         main->setColumnHidden(i, !c->Visible);
         footer->setColumnHidden(i, !c->Visible);
         if (!c->Visible) ++hidden;
-        main->setColumnWidth(i, c->Width);
-        footer->setColumnWidth(i, c->Width);
+        // A caption is never cut: a column narrower than its caption is widened to it.
+        const int width = std::max(c->Width, CaptionWidth(*main->header(), i));
+        main->setColumnWidth(i, width);
+        footer->setColumnWidth(i, width);
         if (c->Fixed && stillFixed)
             ++FFixedCount;
         else

@@ -84,6 +84,8 @@ public:
     IPropValueObject& ValueObject() { return *FValueObject; }
     void SetValueObject(std::shared_ptr<IPropValueObject> v) { FValueObject = std::move(v); }
 
+    // Applies Columns to the trees: hidden flags, widths (each at least its caption's width in
+    // the header's font), the leading fixed columns.
     void BuildColumns();
     void RefreshData();
     // The shown rows' values read anew, the footer's summary recomputed while it is shown, and

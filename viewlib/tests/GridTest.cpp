@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QStringList>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,6 +17,7 @@
 #include "rtl/Exceptions.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
+#include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
@@ -815,6 +817,35 @@ TEST(GridViewer, ClickOnAnEditableCellOpensTheReadOnlyBox) {
     QCoreApplication::postEvent(&f.grid.Frame(), new TGridEditCellEvent(1, 0));
     QCoreApplication::processEvents();
     EXPECT_NE(main->findChild<QLineEdit*>("viewEditor"), nullptr);
+}
+
+// A column narrower than its caption is widened to show it whole, in the header's font and with
+// the header's margins; a wide enough column and one without a caption keep their widths.
+TEST(GridViewer, AColumnIsNeverNarrowerThanItsCaption) {
+    GridFixture f{"NSRID", "XM", "SRE"};
+    InitVst(&f.grid, true, true);
+    const struct {
+        const char* Caption;
+        int Width;
+        bool Kept;
+    } cases[] = {
+        {"", 60, true}, {"月工资薪金所得与减除费用的差额", 100, false}, {"收入额", 100, true}};
+    for (int i = 0; i < 3; ++i) {
+        f.grid.Columns.GetColumn(i)->SetCaption(QString::fromUtf8(cases[i].Caption));
+        f.grid.Columns.GetColumn(i)->SetWidth(cases[i].Width);
+    }
+    f.grid.BuildColumns();
+    QHeaderView* header = f.grid.Frame().Main()->header();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].Caption);
+        if (cases[i].Kept)
+            EXPECT_EQ(header->sectionSize(i), cases[i].Width);
+        else
+            EXPECT_GT(header->sectionSize(i), cases[i].Width);
+        EXPECT_EQ(f.grid.Frame().Footer()->columnWidth(i), header->sectionSize(i));
+    }
+    EXPECT_EQ(testsupport::CutCaptions(*header), "");
+    EXPECT_EQ(f.grid.Columns.GetColumn(1)->Width, 100) << "the view's own width stays";
 }
 
 TEST(GridViewer, FooterFollowsColumnWidthsAndTheSharedHorizontalBar) {

@@ -15,6 +15,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/ViewHelpers.h"
+#include "viewlib/grid/HeaderFit.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdview/f_FrmYKYJSelect.h"
 #include "withholdview/f_YKYJAccessors.h"
@@ -146,9 +147,10 @@ Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedVi
     VSTMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     VSTMain->header()->setStyleSheet(QStringLiteral(
         "QHeaderView::section{background:#F4F6F9;border:0;border-right:1px solid #ECEDF1;"
-        "border-bottom:1px solid #ECEDF1;}"));
+        "border-bottom:1px solid #ECEDF1;padding:0 4px;}"));
     VSTMain->setColumnWidth(0, 268);
     for (int c = 1; c <= 6; ++c) VSTMain->setColumnWidth(c, 120);
+    viewlib::WidenToCaptions(*VSTMain->header());
     VSTMain->setItemDelegate(new TMarkDelegate(VSTMain));
     mmoInfo = new QPlainTextEdit(splBottom);
     mmoInfo->setObjectName("mmoInfo");

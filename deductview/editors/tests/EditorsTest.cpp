@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -18,10 +19,13 @@
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "rtl/DateTime.h"
+#include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
+#include "viewlib/grid/GridFrame.h"
+#include "viewlib/grid/GridViewer.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace deductview {
@@ -150,6 +154,45 @@ TEST_F(EditorsTest, ContinuingEducationNewPersonRowFilledAndSaved) {
     List.Load(*manager);
     ASSERT_EQ(List.Records->GetCount(), 1);
     EXPECT_EQ(List.Records->GetSBZB(0)->GetXM(), "张三");
+}
+
+// The columns of a grid the user cannot bring into view: those past the part of the tree shown
+// in the editor when the grid's own horizontal bar cannot show them or is itself out of sight.
+std::string UnreachableColumns(viewlib::TVSTGridViewer& grid) {
+    QTreeView* tree = grid.Frame().Main();
+    QWidget* viewport = tree->viewport();
+    const QRect shown = viewport->visibleRegion().boundingRect();
+    QScrollBar* bar = grid.Frame().HorzBar();
+    const bool barShown = bar->isVisible() && bar->visibleRegion().boundingRect() == bar->rect();
+    const int reach = barShown ? bar->maximum() : 0;
+    QStringList out;
+    for (int i = 0; i < grid.Columns.Count(); ++i) {
+        const int right = tree->header()->sectionPosition(i) + tree->header()->sectionSize(i);
+        if (right - reach > shown.right() + 1) out << grid.Columns.GetColumn(i)->Caption;
+    }
+    return out.join(QStringLiteral(", ")).toStdString();
+}
+
+// At its size, within 1340 x 680, the editor shows every column of both grids or lets the grid's
+// own bar bring it into view, and cuts no caption.
+TEST_F(EditorsTest, ContinuingEducationEveryColumnCanBeBroughtIntoView) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCJXJYEdit&>(dialog);
+        EXPECT_LE(form.width(), 1340);
+        EXPECT_LE(form.height(), 680);
+        PickPerson(form.edtXM, "zs");
+        QTest::mouseClick(form.btnXLAdd, Qt::LeftButton);
+        QTest::mouseClick(form.btnFXLAdd, Qt::LeftButton);
+        QApplication::processEvents();
+        for (viewlib::TVSTGridViewer* grid : {form.XLVSTEdit, form.FXLVSTEdit}) {
+            SCOPED_TRACE(grid->Frame().Main()->objectName().toStdString());
+            EXPECT_EQ(UnreachableColumns(*grid), "");
+            EXPECT_EQ(testsupport::CutCaptions(*grid->Frame().Main()->header()), "");
+        }
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::JXJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
 }
 
 TEST_F(EditorsTest, ContinuingEducationEditStepsToTheLastRow) {

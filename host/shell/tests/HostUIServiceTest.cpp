@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -21,7 +22,6 @@
 #include <thread>
 
 #include "QtShellApp.h"
-#include "../FunctionTable.h"
 #include "../HostProgressView.h"
 #include "../HostUIService.h"
 #include "testing/Screenshot.h"
@@ -228,6 +228,7 @@ TEST_F(FileDialogs, TheChosenFilterGivesTheExtension) {
 TEST(HostUIServiceDialogs, ABoxWithAShortTextLeavesRoomForItsTitle) {
     THostUIService ui([](const std::string&) {});
     const std::vector<std::pair<const char*, std::function<void()>>> boxes = {
+        {"information", [&] { ShowInfoBox(QStringLiteral("修改成功")); }},
         {"question", [&] { ui.Confirm("修改成功", ""); }},
         {"three buttons", [&] { ui.AskThree("", "导出成功!", "确定"); }},
         {"with a check", [&] {
@@ -242,24 +243,64 @@ TEST(HostUIServiceDialogs, ABoxWithAShortTextLeavesRoomForItsTitle) {
     }
 }
 
-TEST(HostUIServiceDialogs, ABoxShowsALongTextWhole) {
+// Whether the box's text is drawn whole and clear of the box's edges: the label within the
+// layout's margins and the text, wrapped as the label wraps it, within the label.
+void ExpectTextWholeInsideTheMargins(QDialog* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QRect inside = box->rect().marginsRemoved(box->layout()->contentsMargins());
+    EXPECT_TRUE(inside.contains(label->geometry()))
+        << "label " << label->geometry().x() << "+" << label->width() << " in a box of "
+        << box->width();
+    const QRect room = label->contentsRect();
+    const QRect text = label->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 100000),
+        Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+    EXPECT_LE(text.width(), room.width()) << "the text runs past its label";
+    EXPECT_LE(text.height(), room.height()) << "the wrapped text is taller than its label";
+}
+
+// The information box of the earlier layout's messages and the questions: short, long and
+// wrapped texts, at the desktop's font and at a large one.
+TEST(HostUIServiceDialogs, EveryBoxShowsItsTextWholeInsideItsMargins) {
     THostUIService ui([](const std::string&) {});
-    for (const char* text : {PaymentNotOfferedText, "人员信息已修改，请确认是否现在报送？"}) {
-        QRect label, inside;
-        int needed = 0;
-        WhenDialogOpens([&](QDialog* dialog) {
-            auto* shown = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            ASSERT_NE(shown, nullptr);
-            label = QRect(shown->mapTo(dialog, QPoint(0, 0)), shown->size());
-            inside = dialog->contentsRect();
-            needed = shown->wordWrap() ? shown->heightForWidth(shown->width())
-                                       : shown->sizeHint().height();
-            if (!shown->wordWrap()) EXPECT_LE(shown->sizeHint().width(), shown->width()) << text;
-        });
-        ui.Confirm(text, "");
-        EXPECT_TRUE(inside.contains(label)) << text;
-        EXPECT_LE(needed, label.height()) << text;
+    const QFont desktop = QApplication::font();
+    const char* texts[] = {
+        "网上报税账号不能为空", "修改成功",
+        "当前有[3]位人员信息需要报送，其中有[3]位人员信息尚未报送成功，是否现在报送？",
+        "您本月[2026年11月]"
+        "还没有生成过正常工资薪金所得数据，需要使用自动导入正常工资薪金数据向导吗？"
+        "导入后可在【收入及减除填写】中逐条修改，也可以删除后重新导入。"};
+    for (int pixels : {0, 26}) {
+        QFont font = desktop;
+        if (pixels > 0) font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        int shot = 0;
+        for (const char* text : texts) {
+            const std::string picture =
+                "host_info_box_" + std::to_string(pixels) + "_" + std::to_string(shot++) + ".png";
+            const std::vector<std::pair<const char*, std::function<void()>>> boxes = {
+                {"information", [&] { ShowInfoBox(QString::fromUtf8(text)); }},
+                {"question", [&] { ui.Confirm(text, ""); }},
+                {"three buttons", [&] { ui.AskThree("", text, "保存;不保存;取消"); }},
+                {"with a check", [&] {
+                     bool checked = false;
+                     ui.ConfirmWithCheck(text, "不再提示", checked);
+                 }}};
+            for (const auto& [what, open] : boxes) {
+                SCOPED_TRACE(std::string(what) + ", " + text + ", font " + std::to_string(pixels));
+                const bool save = std::string(what) == "information";
+                WhenDialogOpens([&](QDialog* dialog) {
+                    ExpectTextWholeInsideTheMargins(dialog);
+                    if (save) testsupport::SaveScreenshot(*dialog, picture.c_str());
+                });
+                open();
+            }
+        }
     }
+    QApplication::setFont(desktop);
 }
 
 TEST(HostUIServiceDialogs, ErrorBoxGoesThroughTheHostsMessageBox) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <string>
 
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "viewlib/controls/IntelligentSearch.h"
@@ -83,17 +86,73 @@ TEST(SearchPopup, Placement) {
         QRect work = QRect(0, 0, 1920, 1040);
     };
     const Row rows[] = {
-        {"over the box", QRect(100, 100, 200, 32), QRect(100, 100, 200, 164)},
-        {"kept inside on the right", QRect(1800, 100, 200, 32), QRect(1720, 100, 200, 164)},
+        {"under the box", QRect(100, 100, 200, 32), QRect(100, 132, 200, 164)},
+        {"kept inside on the right", QRect(1800, 100, 200, 32), QRect(1720, 132, 200, 164)},
+        {"kept inside on the left", QRect(-50, 100, 200, 32), QRect(0, 132, 200, 164)},
+        {"just fits under the box", QRect(100, 844, 200, 32), QRect(100, 876, 200, 164)},
         {"above near the bottom", QRect(100, 1000, 200, 32), QRect(100, 836, 200, 164)},
-        {"cut at the bottom when below has more room", QRect(100, 50, 200, 32),
-         QRect(100, 50, 200, 150), QRect(0, 0, 1920, 200)},
-        {"cut at the top of the work area", QRect(100, 120, 200, 32), QRect(100, 20, 200, 100),
-         QRect(0, 20, 1920, 150)},
+        {"cut under the box when below has more room", QRect(100, 50, 200, 32),
+         QRect(100, 82, 200, 118), QRect(0, 0, 1920, 200)},
+        {"cut above the box at the top of the work area", QRect(100, 120, 200, 32),
+         QRect(100, 20, 200, 100), QRect(0, 20, 1920, 150)},
+        {"a work area off the origin", QRect(2100, 700, 200, 32), QRect(2100, 536, 200, 164),
+         QRect(1920, 0, 1920, 800)},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(PlaceSearchPopup(r.control, 164, r.work), r.expected);
+        const QRect placed = PlaceSearchPopup(r.control, 164, r.work);
+        EXPECT_EQ(placed, r.expected);
+        EXPECT_FALSE(placed.intersects(r.control)) << "the popup covers its box";
+        EXPECT_TRUE(r.work.contains(placed));
+    }
+}
+
+// A box inside a scrolled area of a dialog away from the screen's corner, opened by a click: its
+// list opens right under it, or right above it near the screen's bottom, never over it.
+TEST(SearchPopup, OpensBesideItsBoxInAScrolledDialog) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.resize(420, 300);
+    auto* scroller = new QScrollArea(&dialog);
+    scroller->setGeometry(10, 10, 400, 280);
+    auto* content = new QWidget;
+    content->resize(380, 900);
+    auto* search = new TIntelligentSearch(content);
+    search->setGeometry(40, 400, 200, 30);
+    search->AddItem(QString::fromUtf8("李建国"), 1);
+    search->AddItem(QString::fromUtf8("王芳"), 2);
+    scroller->setWidget(content);
+    struct Case {
+        const char* Name;
+        QPoint At;  // the dialog's place, from the work area's corner
+        bool Below;
+    } cases[] = {{"room below", QPoint(120, 60), true},
+                 {"at the screen's bottom", QPoint(120, work.height() - 300), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Shown anew at its place: a window manager places a moved window late.
+        dialog.hide();
+        dialog.move(work.topLeft() + c.At);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        scroller->ensureWidgetVisible(search, 0, 120);
+        QApplication::processEvents();
+        const QRect box(search->mapToGlobal(QPoint(0, 0)), search->size());
+        ASSERT_NE(scroller->verticalScrollBar()->value(), 0) << "the area is scrolled";
+        QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, 15));
+        auto* pop = search->Popup();
+        ASSERT_TRUE(pop->isVisible());
+        const QRect popup = pop->frameGeometry();
+        EXPECT_FALSE(popup.intersects(box)) << "the list covers its box";
+        EXPECT_EQ(popup.left(), box.left());
+        if (c.Below)
+            EXPECT_EQ(popup.top(), box.bottom() + 1);
+        else
+            EXPECT_EQ(popup.bottom(), box.top() - 1);
+        EXPECT_EQ(pop->List()->count(), 2);
+        QTest::keyClick(pop->Edit(), Qt::Key_Escape);
+        EXPECT_FALSE(pop->isVisible());
     }
 }
 
@@ -156,28 +215,5 @@ TEST(SearchPopup, KeysSelectAndEscape) {
     EXPECT_EQ(search->FrameColor(), search->BorderColor);
 }
 
-}  // namespace
-}  // namespace viewlib
-
-namespace viewlib {
-namespace {
-TEST(SearchPopup, XProbeOpensOverItsControl) {
-    QWidget dialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-    dialog.resize(600, 400);
-    auto* search = new TIntelligentSearch(&dialog);
-    search->setGeometry(200, 100, 125, 26);
-    search->AddItem(QString::fromUtf8("李建国"), 1);
-    dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
-    QTest::qWait(300);
-    qWarning() << "dialog" << dialog.geometry() << dialog.frameGeometry() << "search global" << search->mapToGlobal(QPoint(0,0));
-    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, 13));
-    QTest::qWait(300);
-    auto* pop = search->Popup();
-    qWarning() << "popup" << pop->isVisible() << pop->geometry() << pop->frameGeometry();
-    std::system(("xwininfo -id " + std::to_string(dialog.winId()) + " | grep -i absolute").c_str());
-    std::system(("xwininfo -id " + std::to_string(pop->winId()) + " | grep -i absolute").c_str());
-    EXPECT_EQ(pop->geometry().topLeft(), search->mapToGlobal(QPoint(0, 0)));
-}
 }  // namespace
 }  // namespace viewlib

@@ -1,5 +1,6 @@
 // The calculation step, its detail dialogs and the declaration step through their windows over
 // the real managers and the local tax server.
+#include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "excel/ExcelService.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
@@ -486,6 +488,22 @@ TEST(CalcItemMX, TheDetailAnswerIsReadAsAmountsPerObject) {
 }
 
 // --- the declaration step
+
+// The calculation's grid and the declaration's show every caption whole; the declaration's
+// columns keep their widths, wide enough for their captions.
+TEST_F(CalcTaxView, TheCalculationAndDeclarationGridsShowTheirCaptionsWhole) {
+    Month();
+    Tfrm_YKYJCalcTax* calc = OpenCalc();
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(testsupport::CutCaptions(*calc->Grid->Frame().Main()->header()), "");
+    Tfrm_YKYJReportDeclare* view = OpenDeclare();
+    ASSERT_NE(view, nullptr);
+    const QHeaderView& header = *view->VSTMain->header();
+    EXPECT_EQ(testsupport::CutCaptions(header), "");
+    EXPECT_EQ(header.sectionSize(0), 268);
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(header.sectionSize(c), 120) << c;
+    EXPECT_GE(header.sectionSize(6), 120);
+}
 
 TEST_F(CalcTaxView, TheMonthIsDeclaredFollowedUpAmendedAndInvalidated) {
     Month();

@@ -1,8 +1,6 @@
 // The income-row editor over the real item managers and the shared view fixture, opened by
 // itself and through the report fill view; the rules of the verify answers.
 #include <QListWidget>
-#include <cstdlib>
-#include <string>
 #include <QTreeView>
 #include <QTest>
 
@@ -499,29 +497,5 @@ TEST(ReportEdit, CancelWithoutAChangeAsksNothing) {
     }
 }
 
-}  // namespace
-}  // namespace withholdview
-
-namespace withholdview {
-namespace {
-TEST(ReportEdit, XProbeSearchPopupOverTheName) {
-    TReportFillEnv env;
-    TFrm_YKYJView_ReportFill* view = env.Open("0101");
-    ASSERT_NE(view, nullptr);
-    auto form = MakeEditor(view->Manager(), nullptr, reportedit::ModeAdd);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::qWait(300);
-    auto* s = form->edtXM;
-    qWarning() << "form" << form->geometry() << "search global" << s->mapToGlobal(QPoint(0, 0)) << s->window() << (s->window() == form.get());
-    for (QWidget* w = s; w; w = w->parentWidget()) qWarning() << "  " << w << w->isWindow() << w->testAttribute(Qt::WA_NativeWindow) << w->geometry();
-    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, s->height() / 2));
-    QTest::qWait(300);
-    auto* pop = s->Popup();
-    qWarning() << "popup" << pop->isVisible() << pop->geometry();
-    std::system(("xwininfo -id " + std::to_string(form->winId()) + " | grep -i absolute").c_str());
-    std::system(("xwininfo -id " + std::to_string(pop->winId()) + " | grep -i absolute").c_str());
-}
 }  // namespace
 }  // namespace withholdview

@@ -1,6 +1,7 @@
 // The report fill view through the host's entry over the real item managers and the shared view
 // fixture: items by code, the declared month, search and paging, in-grid editing, the error list,
 // batch modify and the column set.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
+#include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/SpeedButton.h"
@@ -93,6 +95,22 @@ TEST(ReportFillView, EveryCodeOpensItsItem) {
     none->ShowTSLHZInfo();
     EXPECT_TRUE(
         env.Data.Env.Logged("[TFrm_YKYJView_ReportFill.ShowTSLHZInfo] FTaxItemManager = nil"));
+}
+
+// Each item's grid shows every caption whole: a column whose width from the column file would
+// cut its caption is as wide as the caption; a wide enough one keeps its width.
+TEST(ReportFillView, EveryItemsGridShowsItsCaptionsWhole) {
+    TReportFillEnv env;
+    for (const char* sdxm : {"0101", "0103", "0110", "0400", "0500", "0600"}) {
+        SCOPED_TRACE(sdxm);
+        TFrm_YKYJView_ReportFill* view = env.Open(sdxm);
+        ASSERT_NE(view, nullptr);
+        const QHeaderView& header = *view->Grid()->Frame().Main()->header();
+        EXPECT_EQ(testsupport::CutCaptions(header), "");
+        const int number = ColumnOf(*view, "ZZHM");
+        ASSERT_GE(number, 0);
+        EXPECT_EQ(header.sectionSize(number), view->Grid()->Columns.GetColumn(number)->Width);
+    }
 }
 
 TEST(ReportFillView, FixtureMonthWithTotalsFooterAndRefresh) {
