@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTest>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
@@ -173,19 +175,24 @@ TEST_F(ScreensTest, InsuranceSchedules) {
                               shot.Kind == TInsKind::Health ? "3000.00" : "123");
             edit.activateWindow();
             EXPECT_EQ(edit.Ctrl.CheckSave(), -1);
-            QApplication::processEvents();
+            const auto shownBalloons = [] {
+                std::vector<viewlib::TControlMsgHint*> shown;
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* balloon = dynamic_cast<viewlib::TControlMsgHint*>(w);
+                    if (balloon && balloon->isVisible()) shown.push_back(balloon);
+                }
+                return shown;
+            };
+            // On a loaded machine the balloon comes after more than one turn of the event loop.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shownBalloons().empty(); }));
             // The balloons are windows of their own: laid over the dialog's picture.
             QImage img = edit.grab().toImage();
             QPainter p(&img);
-            int balloons = 0;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* balloon = dynamic_cast<viewlib::TControlMsgHint*>(w);
-                if (!balloon || !balloon->isVisible()) continue;
+            const auto balloons = shownBalloons();
+            for (viewlib::TControlMsgHint* balloon : balloons)
                 p.drawPixmap(edit.mapFromGlobal(balloon->geometry().topLeft()), balloon->grab());
-                ++balloons;
-            }
             p.end();
-            EXPECT_EQ(balloons, 1);
+            EXPECT_EQ(balloons.size(), 1u);
             const char* name = shot.Kind == TInsKind::Health
                                    ? "withholdview_syjkbx_edit_balloon.png"
                                    : "withholdview_syylbx_edit_balloon.png";
