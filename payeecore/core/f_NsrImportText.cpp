@@ -203,6 +203,8 @@ void TCellList::Add(int32_t row, int32_t col, std::string_view value) {
     text += "}]";
 }
 
+void TCellList::Clear() { FImpl->Text.clear(); }
+
 const std::string& TCellList::Text() const { return FImpl->Text; }
 
 std::string ErrorDetailsText(std::string_view errorMsg) {

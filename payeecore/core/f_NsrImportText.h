@@ -51,6 +51,8 @@ public:
     TCellList(const TCellList&) = delete;
     TCellList& operator=(const TCellList&) = delete;
     void Add(int32_t row, int32_t col, std::string_view value);
+    // Empties the list, keeping its room for the next row's cells.
+    void Clear();
     // The list as AddCellValue writes it; "" when it is empty.
     const std::string& Text() const;
 

@@ -1,7 +1,9 @@
 #include "payeecore/core/f_NsrSaver.h"
 
+#include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "codedict/api/f_CodeDictIntf.h"
 #include "dbgate/TransactionScope.h"
@@ -57,6 +59,9 @@ bool InSavepoint(dbgate::IDBMechanism& db, const std::function<bool()>& write) {
     db.Rollback();
     return false;
 }
+
+// New persons written in one savepoint.
+constexpr size_t InsertGroupSize = 100;
 
 // The batch transaction: a savepoint inside a caller's transaction.
 using TBatchTransaction = dbgate::TRequiredTransaction;
@@ -154,6 +159,30 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
         return true;
     };
 
+    // New persons are written in groups, each in one savepoint: a savepoint a person cost the
+    // save most of its time, SQLite copying every page a savepoint changes. A group that fails
+    // is undone whole and written again person by person, so that only the person that fails is
+    // lost and nothing of it stays.
+    std::vector<rtl::Ref<INsrItem>> group;
+    group.reserve(InsertGroupSize);
+    const auto writeGroup = [&] {
+        const bool together = group.size() > 1 && InSavepoint(*db, [&] {
+            for (const auto& person : group) {
+                if (dao.InsertNsr(*person) != 0) return false;
+            }
+            return true;
+        });
+        for (const auto& person : group) {
+            if (!together && !InSavepoint(*db, [&] { return dao.InsertNsr(*person) == 0; })) {
+                failures += rtl::Format("增加人员[%s]失败！", {person->GetXM()}) + CRLF;
+                continue;
+            }
+            person->SetGXSJ(NowText());
+            added->AddNsr(person);
+        }
+        group.clear();
+    };
+
     try {
         TBatchTransaction transaction(*db);
         for (int32_t i = 0; i < count; ++i) {
@@ -163,14 +192,12 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             const int32_t index = all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM());
             if (index < 0) {
                 person->SaveCurBDInfo();
-                if (!InSavepoint(*db, [&] { return dao.InsertNsr(*person) == 0; })) {
-                    failures += rtl::Format("增加人员[%s]失败！", {person->GetXM()}) + CRLF;
-                    continue;
-                }
-                person->SetGXSJ(NowText());
-                added->AddNsr(person);
+                group.push_back(person);
+                if (group.size() == InsertGroupSize) writeGroup();
                 continue;
             }
+            // What comes before is written before.
+            writeGroup();
             auto stored = all->GetNsrItem(index);
             if (!askUpdateOf(*person, *stored)) {
                 refusals += rtl::Format("人员[%s]在系统中已经存在！", {person->GetXM()}) + CRLF;
@@ -187,6 +214,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             person->SetGXSJ(NowText());
             updated->AddNsr(person);
         }
+        writeGroup();
         transaction.Commit();
     } catch (...) {
         shown->Finish();

@@ -154,9 +154,14 @@ void TNsrTextPack::Shrink() noexcept {
     THeader header;
     std::memcpy(&header, FBlock, sizeof header);
     header.Shrunk = 1;
-    // A smaller block in place of the larger; when none is given the larger one stays.
+    // A new block of the exact size, not the larger one cut in place: the cut-off tail would
+    // stay a hole between kept blocks, and an import of many persons leaves one a person, which
+    // every later allocation has to sort through. The larger block freed whole serves the next
+    // record's filling. When no new block is given the larger one stays.
     if (header.Capacity != header.Used) {
-        if (void* block = std::realloc(FBlock, sizeof(THeader) + header.Used)) {
+        if (void* block = std::malloc(sizeof(THeader) + header.Used)) {
+            std::memcpy(block, FBlock, sizeof(THeader) + header.Used);
+            std::free(FBlock);
             FBlock = static_cast<char*>(block);
             header.Capacity = header.Used;
         }

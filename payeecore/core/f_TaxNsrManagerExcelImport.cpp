@@ -36,6 +36,8 @@ struct TNsrTemplateImport {
     rtl::Ref<svclib::IBaseFuncs> Funcs;
     // The column of each of the plan's properties, looked up once for all rows.
     std::vector<rtl::Ref<framework::IColumnInfo>> PropColumns = {};
+    // Each row's cell list, built in the room the rows before it left.
+    mutable TCellList Cells{0};
 };
 
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
@@ -227,7 +229,8 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         }
         if (!sfjwry && person->GetGJ() != codes.China) person->SetGJ(codes.China);
 
-        TCellList cellList(plan.Props.size());
+        TCellList& cellList = import.Cells;
+        cellList.Clear();
         struct TStore {
             INsrItem& Person;
             TCellList& Cells;

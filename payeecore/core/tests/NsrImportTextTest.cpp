@@ -92,6 +92,11 @@ TEST(NsrImportTextTest, CellListWritesWhatAddingCellsWrites) {
         ++col;
         EXPECT_EQ(cells.Text(), added) << "after " << col << " cells";
     }
+    // The next row's list, in the room of this one's: nothing of the last row stays.
+    cells.Clear();
+    EXPECT_EQ(cells.Text(), "");
+    cells.Add(7, 1, "李四");
+    EXPECT_EQ(cells.Text(), AddCellValue("", 7, 1, "李四"));
 }
 
 TEST(NsrImportTextTest, TheReportHasItsHeadEntriesAndCount) {

@@ -116,6 +116,43 @@ TEST_F(NsrSaverTest, AFailingUpdateKeepsThePersonsStoredRows) {
     EXPECT_NE(report.find("共[3]个人员，其中[2]个人员修改成功。"), std::string::npos);
 }
 
+// New persons are written many to a savepoint; a refused one, far into a long save and after a
+// stored person's update, still loses only itself, with every row of it, and the others keep
+// their order.
+TEST_F(NsrSaverTest, ARefusedPersonOfALongSaveLosesOnlyItself) {
+    auto stored = Stored({"旧"});
+    Env.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON NSRJCXXZB WHEN NEW.XM = '拒' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::vector<rtl::Ref<INsrItem>> persons;
+    for (int32_t i = 0; i < 250; ++i) {
+        if (i == 120) persons.push_back(NewPerson("208", "S1", "旧改"));
+        persons.push_back(NewPerson("208", "N" + std::to_string(i), i == 150 ? "拒" : "新"));
+    }
+    ASSERT_EQ(Save(persons, "INSERT"), 0);
+    const std::string refused = persons[151]->GetNSRID();
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(Rows("NSRJCXXZB"), 250);
+    EXPECT_EQ(Rows("NSRJCXXFB"), 250);
+    for (const char* table : {"NSRJCXXZB", "NSRJCXXFB", "NSRJCXXBDB"}) {
+        EXPECT_EQ(Env.Count(std::string("select count(*) from ") + table + " where NSRID = '" +
+                            refused + "'"),
+                  0)
+            << table;
+    }
+    EXPECT_EQ(Env.Text("select XM from NSRJCXXZB where NSRID = '" + stored[0]->GetNSRID() + "'"),
+              "旧改");
+    ASSERT_EQ(Host.All->GetCount(), 250);
+    EXPECT_EQ(Host.All->IndexOfNsrID(refused), -1);
+    // The new persons in the order they came, after the one stored before.
+    EXPECT_EQ(Host.All->GetNsrItem(1)->GetNSRID(), persons[0]->GetNSRID());
+    EXPECT_EQ(Host.All->GetNsrItem(150)->GetNSRID(), persons[150]->GetNSRID());
+    EXPECT_EQ(Host.All->GetNsrItem(151)->GetNSRID(), persons[152]->GetNSRID());
+    const std::string report = Report();
+    EXPECT_NE(report.find("增加人员[拒]失败！"), std::string::npos);
+    EXPECT_EQ(report.find("失败！"), report.rfind("失败！")) << report;
+}
+
 TEST_F(NsrSaverTest, ACallersTransactionIsJoinedNotCommitted) {
     ASSERT_TRUE(Env.DB().StartTransaction());
     ASSERT_EQ(Save({NewPerson("208", "E1", "甲"), NewPerson("208", "E2", "乙")}, "INSERT"), 0);

@@ -494,6 +494,40 @@ TEST_F(TaxCalcRunTest, ARunOfManyBatchesWritesEveryPerson) {
     EXPECT_TRUE(Flagged().empty());
 }
 
+// Each batch is written while the persons after it are calculated. A batch in the middle of the
+// run that fails is written again person by person: only its refused person is lost, and the
+// report lists its failure before those of the persons calculated while it was being written.
+TEST_F(TaxCalcRunTest, ABatchThatFailsMidRunIsReportedInThePersonsOrder) {
+    const int32_t persons = static_cast<int32_t>(2 * WageBatchSize + 3);
+    const auto idOf = [](int32_t i) {
+        std::string id = std::to_string(i);
+        return "W" + std::string(5 - id.size(), '0') + id;
+    };
+    for (int32_t i = 0; i < persons; ++i) {
+        env.AddPerson(idOf(i));
+        env.Insert(Wage, {{"NSRID", idOf(i)}, {"SDXM", "0101"}, {"SRE", 16000}});
+    }
+    // In the second batch, and in the third, a wage row of no person.
+    const std::string refused = idOf(static_cast<int32_t>(WageBatchSize) + 5);
+    const std::string nobody = idOf(static_cast<int32_t>(2 * WageBatchSize) + 1) + "A";
+    env.Insert(Wage, {{"NSRID", nobody}, {"SDXM", "0101"}, {"SRE", 1000}});
+    env.DB().NewCommand()->ExecuteSQL(
+        "CREATE TRIGGER refuse_one BEFORE INSERT ON Ulv_YKYJ_GZXJFCB WHEN NEW.NSRID = '" +
+        refused + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_EQ(manager->CalcTax(nullptr), 1);
+    const std::string report = ErrorText();
+    EXPECT_EQ(rtl::FromGbk(framework::LoadStringFromFile(report)),
+              "执行数据库操作失败，请联系服务商。\r\nNSRID：" + nobody + "无对应人员。\r\n");
+    std::filesystem::remove(report);
+    EXPECT_EQ(env.Rows("SELECT count(*) AS N FROM Ulv_YKYJ_GZXJJSB"),
+              std::vector<std::string>{"N=" + std::to_string(persons - 1)});
+    EXPECT_EQ(env.Rows("SELECT count(*) AS N FROM Ulv_YKYJ_GZXJFCB"),
+              std::vector<std::string>{"N=" + std::to_string(persons - 1)});
+    EXPECT_EQ(env.Rows("SELECT NSRID FROM Ulv_YKYJ_GZXJJSB WHERE NSRID = '" + refused + "'"),
+              std::vector<std::string>{});
+    EXPECT_EQ(Flagged(), (std::vector<std::string>{"NSRID=" + refused, "NSRID=" + nobody}));
+}
+
 // The taxable amount of an annuity row: received in one lump, the income less the contributions
 // taxed already and the deductions, not below 0; received by instalments, the share of the
 // contributions not taxed yet (round2), or nothing without contributions.
