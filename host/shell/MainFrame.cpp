@@ -2,6 +2,7 @@
 
 #include "host/InstallLayout.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -289,6 +290,18 @@ void TMainFrame::ShowPreviousPage(QWidget* closing) {
     FContainer->setCurrentIndex(0);
     FCurrentFunc.clear();
     if (FHandlers.Shown) FHandlers.Shown(FCurrentFunc);
+}
+
+void TMainFrame::closeEvent(QCloseEvent* e) {
+    // The entry's home page stays: it goes with its entry, as on a company switch.
+    THandle home = NoWindow;
+    for (const auto& [handle, code] : FPages)
+        if (code == HomePageCode) home = handle;
+    if (!CloseOtherPages(home)) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 bool TMainFrame::eventFilter(QObject* watched, QEvent* e) {

@@ -84,6 +84,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // The pages close first, as on a company switch: an edit in progress ends in its page (and
+    // is saved there); a page that cannot end it keeps the window open.
+    void closeEvent(QCloseEvent* e) override;
     // The embedding messages the views send to the page container.
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -461,6 +462,32 @@ TEST_F(CompaniesRoad, SwitchClosesThePagesOfTheCompanyLeft) {
     EXPECT_TRUE(WaitFor([&] { return !kept; }, 5000));
     EXPECT_EQ(WageRows(second), corrected);
     EXPECT_EQ(WageRows(first), std::vector<std::string>{});
+
+    // --- the window closed by its title bar: an edit left open is saved, a refused one keeps
+    // the window open.
+    ASSERT_NO_FATAL_FAILURE(Switch(SecondNumber));
+    grid = WageReport(Host.MainView(), page);
+    ASSERT_NE(grid, nullptr);
+    const QPointer<QLineEdit> bad =
+        ClickCell(grid, grid->model()->index(rowOf(grid, Staff[0]), incomeColumn));
+    ASSERT_TRUE(bad);
+    QTest::keyClick(bad, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeAsUser(bad, QStringLiteral("-1"));
+    QWindow* window = Host.App().Frame().windowHandle();
+    ASSERT_NE(window, nullptr);
+    Host.Boxes.clear();
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !Host.Boxes.empty(); }, 10000));
+    EXPECT_TRUE(Host.App().Frame().isVisible());
+    ASSERT_TRUE(bad && bad->isVisible());
+    QTest::keyClick(bad, Qt::Key_Escape);
+    const QPointer<QLineEdit> left =
+        TypeAmount(grid, rowOf(grid, Staff[0]), incomeColumn, 2222222, false);
+    ASSERT_TRUE(left);
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !Host.App().Frame().isVisible(); }, 5000));
+    EXPECT_EQ(WageRows(second), (std::vector<std::string>{Staff[0].Id() + "|0101|22222.22",
+                                                          Staff[1].Id() + "|0101|12345.67"}));
 }
 
 }  // namespace
