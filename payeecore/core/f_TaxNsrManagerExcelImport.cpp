@@ -234,7 +234,12 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         struct TStore {
             INsrItem& Person;
             TCellList& Cells;
-            ~TStore() { Person.SetExcelContent(Cells.Text()); }
+            ~TStore() {
+                if (auto* item = dynamic_cast<TNsrItem*>(&Person))
+                    item->SetExcelCells(Cells.Packed());
+                else
+                    Person.SetExcelContent(Cells.Text());
+            }
         } store{*person, cellList};
         for (size_t j = 0; j < plan.Props.size(); ++j) {
             if (!plan.Known[j]) continue;
