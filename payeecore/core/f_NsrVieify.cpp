@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -177,9 +178,10 @@ public:
         FFuncs = framework::GetBaseFuncs();
         FZZLXDict = Required(framework::GetCodeDictService()->GetZZLXCodeDict());
         FGJDQDict = Required(framework::GetCodeDictService()->GetGJDQCodeDict());
-        FVerifyProp = FFuncs->GetParamValue(params, "VERIFY_PROP");
-        FInsert = params.find("SAVETYPE=INSERT;") != std::string_view::npos;
-        FImport = params.find("EDITSTATE=3;") != std::string_view::npos;
+        const TParams& read = ParamsOf(params);
+        FVerifyProp = read.VerifyProp;
+        FInsert = read.Insert;
+        FImport = read.Import;
         FWJR = P->IsWJR();
     }
     // Holds nothing of the person or the services between checks.
@@ -203,6 +205,33 @@ public:
     }
 
 private:
+    // What a parameter string tells the rules.
+    struct TParams {
+        std::string VerifyProp;
+        bool Insert = false;
+        bool Import = false;
+    };
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    // Read once per parameter string: an import checks every row's properties with the same
+    // few strings.
+    const TParams& ParamsOf(std::string_view params) {
+        auto found = FParamsRead.find(params);
+        if (found != FParamsRead.end()) return found->second;
+        // Strings of other callers must not grow the table without end.
+        if (FParamsRead.size() >= 256) FParamsRead.clear();
+        TParams read;
+        read.VerifyProp = FFuncs->GetParamValue(params, "VERIFY_PROP");
+        read.Insert = params.find("SAVETYPE=INSERT;") != std::string_view::npos;
+        read.Import = params.find("EDITSTATE=3;") != std::string_view::npos;
+        return FParamsRead.emplace(std::string(params), std::move(read)).first->second;
+    }
+
     // The rules a VERIFY_PROP value selects, in their order, worked out once per value: an
     // import checks each row's properties one by one, and matching every rule's names for each
     // check took a good part of it.
@@ -258,6 +287,7 @@ private:
     // Rules() once; each captures this run, not a person.
     std::vector<TRule> FRules;
     std::unordered_map<std::string, std::vector<uint16_t>> FSelections;
+    std::unordered_map<std::string, TParams, TTextHash, std::equal_to<>> FParamsRead;
 };
 
 TCheck TVieifyRun::CheckDomesticName() {
