@@ -109,8 +109,7 @@ std::string TNsrItem::GetXM_PY() {
 std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX(), FZZHM()); }
 
 bool TNsrItem::IsWJR() {
-    if (FZZLX() == SFZCode() || FZZLX() == ZGHZCode()) return false;
-    return !(FZZLX() == QTGRZJCode() && FGJ() == ChinaCode());
+    return IsWJRKind(FZZLX().View(), FGJ().View(), *ZZLXDict(), [] { return ChinaCode(); });
 }
 
 bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {

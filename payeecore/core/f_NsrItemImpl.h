@@ -180,6 +180,14 @@ public:
     int32_t RefreshData(std::string_view params) override;
     int32_t RefreshAllDataByZZHM() override;
     bool IsWJR() override;
+    // IsWJR's rule for a certificate kind and nationality, with the kind dictionary and the code
+    // of China (asked only when the rule needs it) at hand: the checks have them already.
+    template <class TKinds, class TChinaCode>
+    static bool IsWJRKind(std::string_view zzlx, std::string_view gj, TKinds& kinds,
+                          TChinaCode&& chinaCode) {
+        if (zzlx == kinds.GetSFZCode() || zzlx == kinds.GetZGHZCode()) return false;
+        return !(zzlx == kinds.GetQTGRZJCode() && gj == chinaCode());
+    }
     bool IsCurSdyfDec() override;
     bool IsCurSdyfNewInc() override;
     bool IsNSRJCXXFBProp(std::string_view propName) override;

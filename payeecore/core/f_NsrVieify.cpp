@@ -182,7 +182,8 @@ public:
         FVerifyProp = read.VerifyProp;
         FInsert = read.Insert;
         FImport = read.Import;
-        FWJR = P->IsWJR();
+        FWJR = TNsrItem::IsWJRKind(P->FZZLX().View(), P->FGJ().View(), *FZZLXDict,
+                                   [this] { return FGJDQDict->GetChinaCode(); });
     }
     // Holds nothing of the person or the services between checks.
     void Unbind() {
