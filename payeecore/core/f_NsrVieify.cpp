@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,8 +176,9 @@ public:
         P = &person;
         FParams = params;
         FFuncs = framework::GetBaseFuncs();
-        FZZLXDict = Required(framework::GetCodeDictService()->GetZZLXCodeDict());
-        FGJDQDict = Required(framework::GetCodeDictService()->GetGJDQCodeDict());
+        const auto dicts = framework::GetCodeDictService();
+        FZZLXDict = Required(dicts->GetZZLXCodeDict());
+        FGJDQDict = Required(dicts->GetGJDQCodeDict());
         const TParams& read = ParamsOf(params);
         FVerifyProp = read.VerifyProp;
         FInsert = read.Insert;
@@ -733,22 +734,19 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
         // One idle run kept, taken while in use: a check that validates another person meanwhile
         // builds a run of its own. Not thread_local: a thread-local object with a destructor
         // keeps this library mapped after it is unloaded, and its statics then outlive the
-        // libraries they hold objects of.
-        static std::mutex idleLock;
-        static std::unique_ptr<TVieifyRun> idle;
-        std::unique_ptr<TVieifyRun> run;
-        {
-            std::lock_guard guard(idleLock);
-            run = std::move(idle);
-        }
+        // libraries they hold objects of. Taken and put back by an exchange: a lock around each
+        // took a good share of a check's own time.
+        struct TIdleRun {
+            std::atomic<TVieifyRun*> Run{nullptr};
+            ~TIdleRun() { delete Run.exchange(nullptr); }
+        };
+        static TIdleRun idle;
+        std::unique_ptr<TVieifyRun> run(idle.Run.exchange(nullptr));
         if (!run) run = std::make_unique<TVieifyRun>();
         run->Bind(*this, params);
         TCheck failure = run->Run(propName);
         run->Unbind();
-        {
-            std::lock_guard guard(idleLock);
-            idle = std::move(run);
-        }
+        delete idle.Run.exchange(run.release());
         if (!failure) {
             propName.clear();
             return 0;
