@@ -26,6 +26,8 @@
 //   None         not stored.
 // Table: Main (NSRJCXXZB), Attached (NSRJCXXFB, read and written for persons from abroad only),
 // Change (NSRJCXXBDB, the change rows below), None.
+// Access, beside framework/FieldTable.h's: Cells, a text that holds a row's cell list, which the
+// record keeps packed (f_NsrImportText.h) and gives out as its JSON text.
 
 // clang-format off
 #define ULV_PERSON_FIELDS(X)                                                                   \
@@ -104,7 +106,7 @@
     X(GXSJ, Str, Text, Stamp, Main, Set, InGrid, {})                                           \
     X(FKXX, Str, Text, Text, Main, Set, NoGrid, {})                                            \
     X(ErrorMsg, Str, Text, None, None, Set, NoGrid, {})                                        \
-    X(ExcelContent, Str, Text, None, None, Set, NoGrid, {})                                    \
+    X(ExcelContent, Str, Text, None, None, Cells, NoGrid, {})                                  \
     X(WJRLXDZ_SHENG, Str, Text, Text, Attached, Set, InGrid, {})                               \
     X(WJRLXDZ_SHI, Str, Text, Text, Attached, Set, InGrid, {})                                 \
     X(WJRLXDZ_QX, Str, Text, Text, Attached, Set, InGrid, {})                                  \

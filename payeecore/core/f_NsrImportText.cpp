@@ -117,7 +117,9 @@ std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
 }
 
 struct TCellList::TImpl {
-    std::string Text;
+    std::string Packed;
+    // The row of the last entry: the next entry's row is written against it.
+    int64_t LastRow = 0;
 };
 
 namespace {
@@ -176,36 +178,91 @@ void AppendAsciiJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A packed entry: the row (as the difference from the entry before, zigzag), the column and the
+// value's length as 7-bit groups (low first, the high bit set on all but the last), then the
+// value's bytes. A value that is no valid UTF-8 is kept empty, as the text list writes it.
+void PutVarint(std::string& out, uint64_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+bool TakeVarint(std::string_view& in, uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64 && !in.empty(); shift += 7) {
+        const auto byte = static_cast<unsigned char>(in.front());
+        in.remove_prefix(1);
+        value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+uint64_t ZigZag(int64_t value) {
+    return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+}
+
+int64_t UnZigZag(uint64_t value) {
+    return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1);
+}
+
 }  // namespace
 
 TCellList::TCellList(size_t cells) : FImpl(new TImpl) {
-    // An entry's keys and its row and column take some 40 bytes; a cell's text is mostly short.
-    FImpl->Text.reserve(cells * 64);
+    // An entry's row, column and length take some 3 bytes; a cell's text is mostly short.
+    FImpl->Packed.reserve(cells * 16);
 }
 TCellList::~TCellList() { delete FImpl; }
 
-// Written straight as text, the way Dump writes CellEntry's objects: a row's list is built for
-// every imported person, and a tree of JSON values for it cost more than the person's checks.
 void TCellList::Add(int32_t row, int32_t col, std::string_view value) {
-    std::string& text = FImpl->Text;
-    // Kept closed after every cell: the closing bracket gives way to the next entry.
-    if (text.empty()) {
-        text += '[';
-    } else {
-        text.back() = ',';
+    std::string& packed = FImpl->Packed;
+    if (packed.empty()) {
+        packed += PackedCellsMark;
+        FImpl->LastRow = 0;
     }
-    text += "{\"rowId\":";
-    text += std::to_string(row);
-    text += ",\"colId\":";
-    text += std::to_string(col);
-    text += ",\"value\":";
-    AppendAsciiJsonString(text, rtl::IsValidUtf8(value) ? value : std::string_view());
-    text += "}]";
+    if (!rtl::IsValidUtf8(value)) value = {};
+    PutVarint(packed, ZigZag(int64_t{row} - FImpl->LastRow));
+    FImpl->LastRow = row;
+    PutVarint(packed, static_cast<uint32_t>(col));
+    PutVarint(packed, value.size());
+    packed.append(value);
 }
 
-void TCellList::Clear() { FImpl->Text.clear(); }
+void TCellList::Clear() { FImpl->Packed.clear(); }
 
-const std::string& TCellList::Text() const { return FImpl->Text; }
+std::string TCellList::Text() const { return CellListText(FImpl->Packed); }
+
+const std::string& TCellList::Packed() const { return FImpl->Packed; }
+
+// Written straight as text, the way Dump writes CellEntry's objects: a row's list is read for
+// every imported person shown, and a tree of JSON values for it cost more than the person's
+// checks.
+std::string CellListText(std::string_view packed) {
+    if (packed.empty() || packed.front() != PackedCellsMark) return {};
+    packed.remove_prefix(1);
+    std::string text;
+    text.reserve(packed.size() * 8);
+    int64_t row = 0;
+    while (!packed.empty()) {
+        uint64_t delta = 0, col = 0, length = 0;
+        if (!TakeVarint(packed, delta) || !TakeVarint(packed, col) ||
+            !TakeVarint(packed, length) || length > packed.size())
+            return {};
+        row += UnZigZag(delta);
+        text += text.empty() ? "[{\"rowId\":" : ",{\"rowId\":";
+        text += std::to_string(static_cast<int32_t>(row));
+        text += ",\"colId\":";
+        text += std::to_string(static_cast<int32_t>(col));
+        text += ",\"value\":";
+        AppendAsciiJsonString(text, packed.substr(0, length));
+        text += '}';
+        packed.remove_prefix(length);
+    }
+    if (!text.empty()) text += ']';
+    return text;
+}
 
 std::string ErrorDetailsText(std::string_view errorMsg) {
     Json list = ParseList(errorMsg);

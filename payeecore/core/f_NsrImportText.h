@@ -42,10 +42,16 @@ std::string SetRowIds(std::string_view errorMsg, int32_t rowNumber);
 int32_t FirstRowId(std::string_view errorMsg);
 std::string AddCellValue(std::string_view content, int32_t row, int32_t col,
                          std::string_view value);
-// The cell list of one row built up in memory, read as text once the row is done.
+// The first byte of a packed cell list (TCellList::Packed); no JSON text begins with it.
+inline constexpr char PackedCellsMark = '\x01';
+// The text of a packed cell list, as AddCellValue writes it; "" for an empty or damaged one.
+std::string CellListText(std::string_view packed);
+// The cell list of one row built up in memory, read as text once the row is done. It is kept
+// packed: every imported person keeps its row's cells until it is saved, and as JSON text, with
+// every mapped column and every Chinese character escaped, they took some 2 KB a person.
 class TCellList {
 public:
-    // `cells`: the cells the row will have, so that its text is laid out once.
+    // `cells`: the cells the row will have, so that its list is laid out once.
     explicit TCellList(size_t cells = 0);
     ~TCellList();
     TCellList(const TCellList&) = delete;
@@ -54,7 +60,10 @@ public:
     // Empties the list, keeping its room for the next row's cells.
     void Clear();
     // The list as AddCellValue writes it; "" when it is empty.
-    const std::string& Text() const;
+    std::string Text() const;
+    // The list packed, as CellListText reads it; "" when it is empty. It begins with
+    // PackedCellsMark.
+    const std::string& Packed() const;
 
 private:
     struct TImpl;

@@ -8,6 +8,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "payeecore/core/f_NsrBDImpl.h"
 #include "payeecore/core/f_NsrCommon.h"
+#include "payeecore/core/f_NsrImportText.h"
 #include "pinyin/PYIndexUnit.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
@@ -36,6 +37,36 @@ TNsrItem::TNsrItem() : TNsrItem(TStoredRow{}) {
 TNsrItem::TNsrItem(TStoredRow) : FNsrBDItems(rtl::MakeRef<TNsrBDItems>()) {
     ULV_PERSON_FIELDS(ULV_NSR_DEFAULT)
     FZZLX() = SFZCode();
+}
+
+// The slot holds a packed cell list as it is (it begins with PackedCellsMark), any other text
+// behind a zero byte.
+namespace {
+constexpr char PlainTextMark = '\0';
+}
+
+std::string TNsrItem::GetExcelContent() {
+    const std::string_view held = FTexts.Get(SlotOf(TNsrText::ExcelContent));
+    if (held.empty()) return {};
+    if (held.front() == PackedCellsMark) return CellListText(held);
+    return std::string(held.substr(1));
+}
+
+void TNsrItem::SetExcelContent(std::string_view value) {
+    if (value.empty()) {
+        FTexts.Set(SlotOf(TNsrText::ExcelContent), {});
+        return;
+    }
+    std::string held;
+    held.reserve(value.size() + 1);
+    held += PlainTextMark;
+    held += value;
+    FTexts.Set(SlotOf(TNsrText::ExcelContent), held);
+}
+
+void TNsrItem::SetExcelCells(std::string_view packed) {
+    if (!packed.empty() && packed.front() != PackedCellsMark) return SetExcelContent({});
+    FTexts.Set(SlotOf(TNsrText::ExcelContent), packed);
 }
 
 framework::IErrorInfo& TNsrItem::LastError() {
@@ -78,8 +109,7 @@ std::string TNsrItem::GetXM_PY() {
 std::string TNsrItem::GetUniqueID() { return NsrUniqueKey(FZZLX(), FZZHM()); }
 
 bool TNsrItem::IsWJR() {
-    if (FZZLX() == SFZCode() || FZZLX() == ZGHZCode()) return false;
-    return !(FZZLX() == QTGRZJCode() && FGJ() == ChinaCode());
+    return IsWJRKind(FZZLX().View(), FGJ().View(), *ZZLXDict(), [] { return ChinaCode(); });
 }
 
 bool TNsrItem::IsNSRJCXXFBProp(std::string_view propName) {

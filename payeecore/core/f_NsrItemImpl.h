@@ -24,6 +24,7 @@
 #define ULV_NSR_SLOT_Text(Name, Access) ULV_NSR_SLOT_Text_##Access(Name)
 #define ULV_NSR_SLOT_Text_Set(Name) Name,
 #define ULV_NSR_SLOT_Text_Trim(Name) Name,
+#define ULV_NSR_SLOT_Text_Cells(Name) Name,
 #define ULV_NSR_SLOT_Text_Own(Name)
 #define ULV_NSR_SLOT_Int(Name, Access)
 #define ULV_NSR_SLOT_Bool(Name, Access)
@@ -37,6 +38,7 @@
     ULV_NSR_MEMBER_Text_##Access(Name, Default)
 #define ULV_NSR_MEMBER_Text_Set(Name, Default)
 #define ULV_NSR_MEMBER_Text_Trim(Name, Default)
+#define ULV_NSR_MEMBER_Text_Cells(Name, Default)
 #define ULV_NSR_MEMBER_Text_Own(Name, Default) ULV_FIELD_MEMBER_Set(Name, Text, Default)
 #define ULV_NSR_MEMBER_Int ULV_FIELD_MEMBER
 #define ULV_NSR_MEMBER_Bool ULV_FIELD_MEMBER
@@ -87,6 +89,10 @@
     void Set##Name(std::string_view value) override {               \
         FTexts.Set(SlotOf(TNsrText::Name), ::rtl::TrimView(value)); \
     }
+// A cell list: packed in its slot, its text made when it is read (f_NsrItemImpl.cpp).
+#define ULV_NSR_ACCESSORS_Text_Cells(Name)            \
+    std::string Get##Name() override;                 \
+    void Set##Name(std::string_view value) override;
 #define ULV_NSR_ACCESSORS_Text_Own(Name) ULV_FIELD_ACCESSORS_Own(Name, Text)
 #define ULV_NSR_ACCESSORS_Int ULV_FIELD_ACCESSORS
 #define ULV_NSR_ACCESSORS_Bool ULV_FIELD_ACCESSORS
@@ -100,6 +106,7 @@
     ULV_NSR_PROP_Text_##Access(Name, Kind)
 #define ULV_NSR_PROP_Text_Set(Name, Kind) ULV_PROP_ACC(Name, Kind, Get##Name, Set##Name);
 #define ULV_NSR_PROP_Text_Trim ULV_NSR_PROP_Text_Set
+#define ULV_NSR_PROP_Text_Cells ULV_NSR_PROP_Text_Set
 #define ULV_NSR_PROP_Text_Own(Name, Kind) ULV_FIELD_PROP_Own(Name, Kind);
 #define ULV_NSR_PROP_Int ULV_FIELD_PROP
 #define ULV_NSR_PROP_Bool ULV_FIELD_PROP
@@ -117,6 +124,11 @@
         FTexts.Set(SlotOf(TNsrText::Name), text); \
     }
 #define ULV_NSR_DEFAULT_Text_Trim ULV_NSR_DEFAULT_Text_Set
+#define ULV_NSR_DEFAULT_Text_Cells(Name, Default)  \
+    {                                             \
+        const std::string_view text = Default;    \
+        if (!text.empty()) Set##Name(text);       \
+    }
 #define ULV_NSR_DEFAULT_Text_Own(Name, Default)
 #define ULV_NSR_DEFAULT_Int(Name, Access, Default)
 #define ULV_NSR_DEFAULT_Bool(Name, Access, Default)
@@ -168,6 +180,14 @@ public:
     int32_t RefreshData(std::string_view params) override;
     int32_t RefreshAllDataByZZHM() override;
     bool IsWJR() override;
+    // IsWJR's rule for a certificate kind and nationality, with the kind dictionary and the code
+    // of China (asked only when the rule needs it) at hand: the checks have them already.
+    template <class TKinds, class TChinaCode>
+    static bool IsWJRKind(std::string_view zzlx, std::string_view gj, TKinds& kinds,
+                          TChinaCode&& chinaCode) {
+        if (zzlx == kinds.GetSFZCode() || zzlx == kinds.GetZGHZCode()) return false;
+        return !(zzlx == kinds.GetQTGRZJCode() && gj == chinaCode());
+    }
     bool IsCurSdyfDec() override;
     bool IsCurSdyfNewInc() override;
     bool IsNSRJCXXFBProp(std::string_view propName) override;
@@ -187,6 +207,10 @@ public:
     void AddErrorJson(std::string_view message, std::string_view propName);
     // Whether `propName` occurs in the value of COL_USERCHANGE of the parameter string.
     bool UserChangeProp(std::string_view params, std::string_view propName);
+
+    // Keeps a row's cell list packed as TCellList::Packed gives it; ExcelContent reads it as
+    // its text.
+    void SetExcelCells(std::string_view packed);
 
     // Gives back the room the texts kept for growing, once the record is filled.
     void ShrinkTexts() noexcept { FTexts.Shrink(); }

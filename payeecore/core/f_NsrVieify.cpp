@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,12 +176,15 @@ public:
         P = &person;
         FParams = params;
         FFuncs = framework::GetBaseFuncs();
-        FZZLXDict = Required(framework::GetCodeDictService()->GetZZLXCodeDict());
-        FGJDQDict = Required(framework::GetCodeDictService()->GetGJDQCodeDict());
-        FVerifyProp = FFuncs->GetParamValue(params, "VERIFY_PROP");
-        FInsert = params.find("SAVETYPE=INSERT;") != std::string_view::npos;
-        FImport = params.find("EDITSTATE=3;") != std::string_view::npos;
-        FWJR = P->IsWJR();
+        const auto dicts = framework::GetCodeDictService();
+        FZZLXDict = Required(dicts->GetZZLXCodeDict());
+        FGJDQDict = Required(dicts->GetGJDQCodeDict());
+        const TParams& read = ParamsOf(params);
+        FVerifyProp = read.VerifyProp;
+        FInsert = read.Insert;
+        FImport = read.Import;
+        FWJR = TNsrItem::IsWJRKind(P->FZZLX().View(), P->FGJ().View(), *FZZLXDict,
+                                   [this] { return FGJDQDict->GetChinaCode(); });
     }
     // Holds nothing of the person or the services between checks.
     void Unbind() {
@@ -203,6 +207,33 @@ public:
     }
 
 private:
+    // What a parameter string tells the rules.
+    struct TParams {
+        std::string VerifyProp;
+        bool Insert = false;
+        bool Import = false;
+    };
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    // Read once per parameter string: an import checks every row's properties with the same
+    // few strings.
+    const TParams& ParamsOf(std::string_view params) {
+        auto found = FParamsRead.find(params);
+        if (found != FParamsRead.end()) return found->second;
+        // Strings of other callers must not grow the table without end.
+        if (FParamsRead.size() >= 256) FParamsRead.clear();
+        TParams read;
+        read.VerifyProp = FFuncs->GetParamValue(params, "VERIFY_PROP");
+        read.Insert = params.find("SAVETYPE=INSERT;") != std::string_view::npos;
+        read.Import = params.find("EDITSTATE=3;") != std::string_view::npos;
+        return FParamsRead.emplace(std::string(params), std::move(read)).first->second;
+    }
+
     // The rules a VERIFY_PROP value selects, in their order, worked out once per value: an
     // import checks each row's properties one by one, and matching every rule's names for each
     // check took a good part of it.
@@ -258,6 +289,7 @@ private:
     // Rules() once; each captures this run, not a person.
     std::vector<TRule> FRules;
     std::unordered_map<std::string, std::vector<uint16_t>> FSelections;
+    std::unordered_map<std::string, TParams, TTextHash, std::equal_to<>> FParamsRead;
 };
 
 TCheck TVieifyRun::CheckDomesticName() {
@@ -702,22 +734,19 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
         // One idle run kept, taken while in use: a check that validates another person meanwhile
         // builds a run of its own. Not thread_local: a thread-local object with a destructor
         // keeps this library mapped after it is unloaded, and its statics then outlive the
-        // libraries they hold objects of.
-        static std::mutex idleLock;
-        static std::unique_ptr<TVieifyRun> idle;
-        std::unique_ptr<TVieifyRun> run;
-        {
-            std::lock_guard guard(idleLock);
-            run = std::move(idle);
-        }
+        // libraries they hold objects of. Taken and put back by an exchange: a lock around each
+        // took a good share of a check's own time.
+        struct TIdleRun {
+            std::atomic<TVieifyRun*> Run{nullptr};
+            ~TIdleRun() { delete Run.exchange(nullptr); }
+        };
+        static TIdleRun idle;
+        std::unique_ptr<TVieifyRun> run(idle.Run.exchange(nullptr));
         if (!run) run = std::make_unique<TVieifyRun>();
         run->Bind(*this, params);
         TCheck failure = run->Run(propName);
         run->Unbind();
-        {
-            std::lock_guard guard(idleLock);
-            idle = std::move(run);
-        }
+        delete idle.Run.exchange(run.release());
         if (!failure) {
             propName.clear();
             return 0;

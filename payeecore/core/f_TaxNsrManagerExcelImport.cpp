@@ -1,6 +1,7 @@
 // The template import of the person manager: persons from a workbook whose columns the user
 // mapped, sorted into a success list and a failure list that keeps each failed row's cells and
 // errors, the re-import of corrected failures, and the export of the failures with their errors.
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +39,21 @@ struct TNsrTemplateImport {
     std::vector<rtl::Ref<framework::IColumnInfo>> PropColumns = {};
     // Each row's cell list, built in the room the rows before it left.
     mutable TCellList Cells{0};
+    // Per entry, the parameters of its property's check for a new person and for a registered
+    // one (but for a changed certificate's), written on first use: they are the same for every
+    // row.
+    mutable std::vector<std::array<std::string, 2>> CheckParams = {};
+
+    const std::string& CheckParamsOf(size_t entry, bool registered) const {
+        if (CheckParams.size() != Plan.Props.size()) CheckParams.resize(Plan.Props.size());
+        std::string& params = CheckParams[entry][registered ? 1 : 0];
+        if (params.empty()) {
+            if (!registered) Funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+            Funcs->SetParamValue(params, "EDITSTATE", "3");
+            Funcs->SetParamValue(params, "VERIFY_PROP", Plan.Props[entry]);
+        }
+        return params;
+    }
 };
 
 int32_t TTaxNsrManager::ImportExcelObjects(const std::string& fileName, INsrItems* persons,
@@ -234,7 +250,12 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         struct TStore {
             INsrItem& Person;
             TCellList& Cells;
-            ~TStore() { Person.SetExcelContent(Cells.Text()); }
+            ~TStore() {
+                if (auto* item = dynamic_cast<TNsrItem*>(&Person))
+                    item->SetExcelCells(Cells.Packed());
+                else
+                    Person.SetExcelContent(Cells.Text());
+            }
         } store{*person, cellList};
         for (size_t j = 0; j < plan.Props.size(); ++j) {
             if (!plan.Known[j]) continue;
@@ -266,32 +287,28 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
                     person->SetPropTextByName(group.DetailProp, "");
             }
         }
-        // The parameters every property's check takes before its name, but for a changed
-        // certificate's: written once a person rather than once a property.
-        std::string common, params;
-        if (!registered) funcs->SetParamValue(common, "SAVETYPE", "INSERT");
-        funcs->SetParamValue(common, "EDITSTATE", "3");
+        std::string changed;
         for (size_t j = 0; j < plan.Props.size(); ++j) {
             if (!plan.Known[j]) continue;
             const std::string& prop = plan.Props[j];
             if (person->IsNSRJCXXFBProp(prop) && !person->IsWJR()) continue;
             if ((prop == "XB" || prop == "CSNY") && person->GetZZLX() == codes.SFZ) continue;
+            const std::string* params = &import.CheckParamsOf(j, static_cast<bool>(registered));
             if (registered && (prop == "ZZHM" || prop == "ZZLX")) {
-                params.clear();
+                changed.clear();
                 if (rtl::UpperCase(registered->GetZZHM()) !=
                     rtl::UpperCase(person->GetZZHM()))
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZHM");
+                    funcs->SetParamValue(changed, "COL_USERCHANGE", "ZZHM");
                 if (registered->GetZZLX() != person->GetZZLX())
-                    funcs->SetParamValue(params, "COL_USERCHANGE", "ZZLX");
-                funcs->SetParamValue(params, "EDITSTATE", "3");
-            } else {
-                params = common;
+                    funcs->SetParamValue(changed, "COL_USERCHANGE", "ZZLX");
+                funcs->SetParamValue(changed, "EDITSTATE", "3");
+                funcs->SetParamValue(changed, "VERIFY_PROP", prop);
+                params = &changed;
             }
-            funcs->SetParamValue(params, "VERIFY_PROP", prop);
             FVerifyHint = false;
             try {
                 std::string propName;
-                person->Vieify(propName, params);
+                person->Vieify(propName, *params);
             } catch (const std::exception&) {
             }
             framework::ProcessMessages();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,7 +35,11 @@ public:
     using TString = typename TJson::string_t;
     using TObject = typename TJson::object_t;
 
-    TLinearJsonBuilder(TJson& root, size_t maxDepth) : FRoot(root) { FOpen.reserve(maxDepth + 1); }
+    // Room for the nesting most texts have; a deeper one grows the list. Room for the deepest
+    // allowed took a block of some 7 KB for every text parsed, most of them a short list.
+    TLinearJsonBuilder(TJson& root, size_t maxDepth) : FRoot(root) {
+        FOpen.reserve(std::min<size_t>(maxDepth + 1, 8));
+    }
 
     bool null() { return Put(TJson(nullptr)); }
     bool boolean(bool value) { return Put(TJson(value)); }
