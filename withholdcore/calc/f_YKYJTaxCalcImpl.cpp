@@ -75,107 +75,7 @@ std::string RecordError(IYKYJCalcItem& item) {
     return info ? info->GetErrorMsg() : std::string();
 }
 
-using TWageFields = std::vector<rtl::Ref<dbgate::IDBValue>>;
-
-// The row the fields of an open wage read are at.
-template <class TRow>
-TRow WageRowAt(const TWageFields& fields) {
-    const auto money = [&](size_t i) { return fields[i]->AsCurrency(); };
-    const auto text = [&](size_t i) { return rtl::TCompactString(fields[i]->AsText()); };
-    const int32_t flag = fields[13]->AsInteger();
-    return TRow{text(0),  text(1),  money(2), money(3),  money(4),  money(5),
-                money(6), money(7), money(8), money(9), text(10), text(11),
-                fields[12]->AsInt64(), flag != 0, flag == 1};
-}
-
-// Wage rows in key order: person, income item, start and end date.
-template <class TRow>
-bool WageRowBefore(const TRow& a, const TRow& b) {
-    return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) < std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
-}
-
 }  // namespace
-
-// The month's wage rows of every person for a run that walks its persons in byte order. Rows
-// stored in person order (as an import writes them) are taken from the read as each person
-// comes, so they are held once; otherwise they are copied out and sorted first.
-class TYKYJTaxCalcManager::TWageRowCursor {
-public:
-    bool Open(TYKYJTaxCalcManager& owner) {
-        if (!owner.OpenWageRows({}, true, FQuery, FFields)) return false;
-        std::string last;
-        FStreaming = true;
-        for (; !FQuery->Eof(); FQuery->Next()) {
-            const std::string_view id = FFields[0]->AsText();
-            if (id < last) {
-                FStreaming = false;
-                break;
-            }
-            last.assign(id);
-        }
-        if (FStreaming) {
-            FQuery->First();
-            return true;
-        }
-        FQuery = nullptr;
-        FFields.clear();
-        return owner.ReadWageRows({}, true, FAll);
-    }
-
-    // The persons of the rows flagged 1, once each in byte order: those the run lists for the
-    // wage table.
-    std::vector<rtl::TCompactString> ListedPersons() {
-        std::vector<rtl::TCompactString> ids;
-        const auto add = [&](std::string_view id) {
-            if (ids.empty() || ids.back() != id) ids.emplace_back(id);
-        };
-        if (!FStreaming) {
-            for (const TWageRow& row : FAll) {
-                if (row.Listed) add(row.NSRID);
-            }
-            return ids;
-        }
-        for (; !FQuery->Eof(); FQuery->Next()) {
-            if (FFields[13]->AsInteger() == 1) add(FFields[0]->AsText());
-        }
-        FQuery->First();
-        return ids;
-    }
-
-    // The rows of `nsrid`, which follows the person asked for before in byte order; valid
-    // until the next call.
-    std::span<const TWageRow> Of(std::string_view nsrid) {
-        if (!FStreaming) {
-            while (FNext < FAll.size() && FAll[FNext].NSRID < nsrid) ++FNext;
-            size_t end = FNext;
-            while (end < FAll.size() && FAll[end].NSRID == nsrid) ++end;
-            const std::span<const TWageRow> own(FAll.data() + FNext, end - FNext);
-            FNext = end;
-            return own;
-        }
-        FOwn.clear();
-        for (; !FQuery->Eof(); FQuery->Next()) {
-            const std::string_view id = FFields[0]->AsText();
-            if (id < nsrid) continue;
-            if (id != nsrid) break;
-            FOwn.push_back(WageRowAt<TWageRow>(FFields));
-        }
-        if (!std::is_sorted(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>)) {
-            std::sort(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>);
-        }
-        return FOwn;
-    }
-
-private:
-    bool FStreaming = false;
-    rtl::Ref<dbgate::IDBQuery> FQuery;
-    TWageFields FFields;
-    std::vector<TWageRow> FOwn;
-    std::vector<TWageRow> FAll;
-    size_t FNext = 0;
-};
-
-TYKYJTaxCalcManager::~TYKYJTaxCalcManager() = default;
 
 TYKYJTaxCalcManager::TYKYJTaxCalcManager() : FLastError(framework::CreateErrorInfo()) {}
 
@@ -409,8 +309,7 @@ void TYKYJTaxCalcManager::UnCalcClerkList(rtl::Ref<payeecore::INsrItems>& person
 }
 
 void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons,
-                                            int32_t* count, std::vector<TWagePerson>* wage,
-                                            const std::vector<rtl::TCompactString>* wageListed) {
+                                            int32_t* count, std::vector<TWagePerson>* wage) {
     persons = nullptr;
     const char* tables[] = {GZXJTableName, FGZXJTableName, PreviousTaxTable, QNJTableName,
                             NJLQTableName};
@@ -426,13 +325,6 @@ void TYKYJTaxCalcManager::DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& pers
     for (const char* table : tables) {
         const std::string_view name = table;
         const bool ofWage = wage && (name == GZXJTableName || name == PreviousTaxTable);
-        if (wageListed && name == GZXJTableName) {
-            const size_t first = ids.size();
-            for (const auto& id : *wageListed) ids.emplace_back(id, ofWage);
-            std::inplace_merge(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first),
-                               ids.end());
-            continue;
-        }
         const std::string sql = std::string("SELECT NSRID FROM ") + table +
                                 " WHERE KJYWRID = ? AND SDYF = ? AND GXBZ = ?";
         auto query = MainDB()->NewQuery();
@@ -719,17 +611,7 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         rtl::Ref<payeecore::INsrItems> persons;
         int32_t count = 0;
         std::vector<TWagePerson> wage;
-        // The month's wage rows, read once: they also list the wage table's persons. Should the
-        // read fail, the list and the wage step read the table themselves and report it.
-        FWageRows = std::make_unique<TWageRowCursor>();
-        std::vector<rtl::TCompactString> listed;
-        if (FWageRows->Open(*this)) {
-            listed = FWageRows->ListedPersons();
-        } else {
-            FWageRows.reset();
-            FLastError->Clear();
-        }
-        DoUnCalcClerkList(persons, &count, &wage, FWageRows ? &listed : nullptr);
+        DoUnCalcClerkList(persons, &count, &wage);
         if (!persons) return -1;
         FWagePersons = std::move(wage);
         view->SetMax(count);
@@ -760,7 +642,6 @@ int32_t TYKYJTaxCalcManager::CalcTax(svclib::IProgressView* progress) {
         if (!transaction.Commit()) return DBFailed("CalcTax", "COMMIT", transaction.Error());
         return answer;
     });
-    FWageRows.reset();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - started)
                              .count();
@@ -801,6 +682,28 @@ bool TYKYJTaxCalcManager::OpenWageRows(std::string_view nsrid, bool all,
     return true;
 }
 
+namespace {
+
+using TWageFields = std::vector<rtl::Ref<dbgate::IDBValue>>;
+
+// The row the fields of an open wage read are at.
+template <class TRow>
+TRow WageRowAt(const TWageFields& fields) {
+    const auto money = [&](size_t i) { return fields[i]->AsCurrency(); };
+    const auto text = [&](size_t i) { return rtl::TCompactString(fields[i]->AsText()); };
+    return TRow{text(0),  text(1),  money(2), money(3), money(4),
+                money(5), money(6), money(7), money(8), money(9),
+                text(10), text(11), fields[12]->AsInt64(), fields[13]->AsInteger() != 0};
+}
+
+// Wage rows in key order: person, income item, start and end date.
+template <class TRow>
+bool WageRowBefore(const TRow& a, const TRow& b) {
+    return std::tie(a.NSRID, a.SDXM, a.QSRQ, a.ZZRQ) < std::tie(b.NSRID, b.SDXM, b.QSRQ, b.ZZRQ);
+}
+
+}  // namespace
+
 bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
                                        std::vector<TWageRow>& rows) {
     rtl::Ref<dbgate::IDBQuery> query;
@@ -816,6 +719,65 @@ bool TYKYJTaxCalcManager::ReadWageRows(std::string_view nsrid, bool all,
     }
     return true;
 }
+
+// The month's wage rows of every person for a run that walks its persons in byte order. Rows
+// stored in person order (as an import writes them) are taken from the read as each person
+// comes, so they are held once; otherwise they are copied out and sorted first.
+class TYKYJTaxCalcManager::TWageRowCursor {
+public:
+    bool Open(TYKYJTaxCalcManager& owner) {
+        if (!owner.OpenWageRows({}, true, FQuery, FFields)) return false;
+        std::string last;
+        FStreaming = true;
+        for (; !FQuery->Eof(); FQuery->Next()) {
+            const std::string_view id = FFields[0]->AsText();
+            if (id < last) {
+                FStreaming = false;
+                break;
+            }
+            last.assign(id);
+        }
+        if (FStreaming) {
+            FQuery->First();
+            return true;
+        }
+        FQuery = nullptr;
+        FFields.clear();
+        return owner.ReadWageRows({}, true, FAll);
+    }
+
+    // The rows of `nsrid`, which follows the person asked for before in byte order; valid
+    // until the next call.
+    std::span<const TWageRow> Of(std::string_view nsrid) {
+        if (!FStreaming) {
+            while (FNext < FAll.size() && FAll[FNext].NSRID < nsrid) ++FNext;
+            size_t end = FNext;
+            while (end < FAll.size() && FAll[end].NSRID == nsrid) ++end;
+            const std::span<const TWageRow> own(FAll.data() + FNext, end - FNext);
+            FNext = end;
+            return own;
+        }
+        FOwn.clear();
+        for (; !FQuery->Eof(); FQuery->Next()) {
+            const std::string_view id = FFields[0]->AsText();
+            if (id < nsrid) continue;
+            if (id != nsrid) break;
+            FOwn.push_back(WageRowAt<TWageRow>(FFields));
+        }
+        if (!std::is_sorted(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>)) {
+            std::sort(FOwn.begin(), FOwn.end(), WageRowBefore<TWageRow>);
+        }
+        return FOwn;
+    }
+
+private:
+    bool FStreaming = false;
+    rtl::Ref<dbgate::IDBQuery> FQuery;
+    TWageFields FFields;
+    std::vector<TWageRow> FOwn;
+    std::vector<TWageRow> FAll;
+    size_t FNext = 0;
+};
 
 // --- the month run's steps
 
@@ -843,13 +805,9 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     std::vector<TPreviousFigures> figures;
     if (!LoadPreviousFigures(figures)) return -1;
     const TPreviousFiguresByPerson previous(std::move(figures));
-    // The month's wage rows of everyone in one read instead of one read per person, read
-    // already when the run listed its persons.
-    std::unique_ptr<TWageRowCursor> wages = std::move(FWageRows);
-    if (!wages) {
-        wages = std::make_unique<TWageRowCursor>();
-        if (!wages->Open(*this)) return -1;
-    }
+    // The month's wage rows of everyone in one read instead of one read per person.
+    TWageRowCursor wages;
+    if (!wages.Open(*this)) return -1;
     // Both lists in byte order (as SQLite orders), walked side by side.
     // The person list comes sorted already.
     const auto byNSRID = [](const TWagePerson& a, const TWagePerson& b) {
@@ -866,7 +824,7 @@ int32_t TYKYJTaxCalcManager::AccumulateWage(svclib::IProgressView& progress, int
     std::optional<TWageRunValues> run;
     for (const auto& [nsrid, person] : ids) {
         bool empty = false;
-        const std::span<const TWageRow> own = wages->Of(nsrid);
+        const std::span<const TWageRow> own = wages.Of(nsrid);
         if (DoCalcWage(nsrid, previous.Of(nsrid), empty, own, &pending, &run, person.Get()) !=
             0) {
             // Without any wage figures there is nothing to calculate: the person's changed

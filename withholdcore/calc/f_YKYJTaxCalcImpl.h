@@ -37,7 +37,6 @@ inline constexpr size_t WageBatchSize = 1000;
 class TYKYJTaxCalcManager : public rtl::TInterfacedObject<IYKYJTaxCalcManager> {
 public:
     TYKYJTaxCalcManager();
-    ~TYKYJTaxCalcManager() override;
     std::string ClassName() const override { return "TYKYJTaxCalcManager"; }
 
     rtl::Ref<framework::IErrorInfo> GetErrorInfo() override { return FLastError; }
@@ -89,8 +88,6 @@ private:
         // Where the row is stored and whether it still waits for the run (GXBZ <> 0).
         int64_t RowId = 0;
         bool Flagged = false;
-        // GXBZ = 1: the row lists its person for the run.
-        bool Listed = false;
     };
     // The month's wage rows of the person (of every person with `all`), in key order.
     bool ReadWageRows(std::string_view nsrid, bool all, std::vector<TWageRow>& rows);
@@ -189,11 +186,9 @@ private:
     };
     // The persons to calculate; with `count` only counted, and the list left empty. `wage` takes
     // what QueryNsrNeedCalcTax answers for the wage table from the same reads, in byte order,
-    // with each one's person. `wageListed` are the wage table's persons to list when the
-    // caller read the month's wage rows already (sorted, once each): the table is not read again.
+    // with each one's person.
     void DoUnCalcClerkList(rtl::Ref<payeecore::INsrItems>& persons, int32_t* count = nullptr,
-                           std::vector<TWagePerson>* wage = nullptr,
-                           const std::vector<rtl::TCompactString>* wageListed = nullptr);
+                           std::vector<TWagePerson>* wage = nullptr);
     // Clears GXBZ of the calculated rows: every wage row of the person and the person's
     // previous-period rows for wages, else the one row of `rowid`.
     int32_t DoRelativeAction(std::string_view nsrid, const char* table, int64_t rowid);
@@ -219,8 +214,6 @@ private:
     rtl::Ref<framework::IErrorInfo> FLastError;
     // The month run's wage persons, read with the run's count and taken by its wage step.
     std::optional<std::vector<TWagePerson>> FWagePersons;
-    // The month run's wage rows, read before its persons were listed and taken by its wage step.
-    std::unique_ptr<TWageRowCursor> FWageRows;
 };
 
 // The service, registered under its interface's GUID while the library is loaded.
