@@ -575,6 +575,9 @@ int main(int argc, char** argv) {
     const bool scaling = Rows > 100000;
     Times.Print("month run", "raw read and write", 2, scaling ? 0 : 1.5, Rows);
     Times.Print("month run", "raw same writes", 2, scaling ? 0 : 1.5, Rows);
+    // What SQLite alone takes for the run's reads and writes against the first anchor: the
+    // least the run's ratio to that anchor can be, whatever its own code costs.
+    Times.Print("raw same writes", "raw read and write", 0);
     if (const auto run = Times.Median("month run"); run && scaling) {
         const double perRow = *run * 1e6 / Rows;
         const char* base = std::getenv("ULV_BENCH_BASE_US_A_ROW");
