@@ -1,8 +1,5 @@
 #include "svclib/BaseFuncs.h"
 
-#include <openssl/rand.h>
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,53 +18,12 @@ namespace svclib {
 
 // --- identifiers and names
 
-namespace {
-
-// Random bytes drawn a block at a time: every new record takes a serial number, an import of
-// many persons one a row, and a draw of the generator for each cost more than the rest of the
-// record's making. A forked child forgets what it inherited, so that parent and child never hand
-// out the same bytes.
-struct TRandomPool {
-    std::mutex Lock;
-    std::array<unsigned char, 1024> Bytes{};
-    size_t Next = 1024;
-};
-
-TRandomPool& RandomPool() {
-    static TRandomPool pool;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        pthread_atfork(nullptr, nullptr, [] { RandomPool().Next = RandomPool().Bytes.size(); });
-    });
-    return pool;
-}
-
-void TakeRandomBytes(unsigned char* out, size_t count) {
-    TRandomPool& pool = RandomPool();
-    std::lock_guard guard(pool.Lock);
-    while (count > 0) {
-        if (pool.Next == pool.Bytes.size()) {
-            if (RAND_bytes(pool.Bytes.data(), static_cast<int>(pool.Bytes.size())) != 1) {
-                std::random_device device;
-                for (auto& b : pool.Bytes) b = static_cast<unsigned char>(device());
-            }
-            pool.Next = 0;
-        }
-        const size_t n = std::min(count, pool.Bytes.size() - pool.Next);
-        std::copy_n(pool.Bytes.data() + pool.Next, n, out);
-        // Bytes handed out are not kept.
-        std::fill_n(pool.Bytes.data() + pool.Next, n, 0);
-        pool.Next += n;
-        out += n;
-        count -= n;
-    }
-}
-
-}  // namespace
-
 std::string TBaseFuncs::NewSerialNo() {
     std::array<unsigned char, 16> bytes{};
-    TakeRandomBytes(bytes.data(), bytes.size());
+    if (!TakeRandomBytes(bytes.data(), bytes.size())) {
+        std::random_device device;
+        for (auto& b : bytes) b = static_cast<unsigned char>(device());
+    }
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned char b : bytes) {

@@ -11,6 +11,10 @@
 
 namespace svclib {
 
+// Random bytes from a pool of the calling thread, which a forked child never shares with its
+// parent; false when OpenSSL has none (or for more than 4 KiB). Bytes handed out are wiped.
+bool TakeRandomBytes(unsigned char* out, size_t count);
+
 // The common functions. One class; its operations live in files by topic:
 // BaseFuncs.cpp (identifiers, temporary files, money), BaseFuncs_Params.cpp (parameter strings),
 // BaseFuncs_Dates.cpp (months and dates), BaseFuncs_Digest.cpp (digests, Base64, row tags),

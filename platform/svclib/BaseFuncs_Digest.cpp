@@ -133,8 +133,9 @@ uint64_t ProcessStamp() {
     return Forks.load(std::memory_order_relaxed);
 }
 
-// Random bytes drawn from OpenSSL 4 KiB at a time: a save tags every row, and each draw of a
-// few bytes took as long as the tag's HMAC. A forked child never hands out its parent's bytes.
+// Random bytes drawn from OpenSSL 4 KiB at a time: a save tags every row and an import gives
+// every person a serial number, and each draw of a few bytes took as long as the rest of the
+// work. A forked child never hands out its parent's bytes.
 class TNoncePool {
 public:
     TNoncePool() = default;
@@ -142,8 +143,9 @@ public:
     TNoncePool& operator=(const TNoncePool&) = delete;
     ~TNoncePool() { OPENSSL_cleanse(FBytes, sizeof FBytes); }
 
-    // False when OpenSSL has no random bytes.
+    // False when OpenSSL has no random bytes, or for more than the pool holds.
     bool Take(unsigned char* out, size_t count) {
+        if (count > sizeof FBytes) return false;
         const uint64_t stamp = ProcessStamp();
         if (stamp != FStamp || count > sizeof FBytes - FUsed) {
             if (RAND_bytes(FBytes, sizeof FBytes) != 1) return false;
@@ -174,11 +176,15 @@ std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
 
 }  // namespace
 
+bool TakeRandomBytes(unsigned char* out, size_t count) {
+    thread_local TNoncePool pool;
+    return pool.Take(out, count);
+}
+
 std::string TBaseFuncs::NewRowTag(std::string_view salt) {
     if (salt.empty()) throw rtl::EConvertError("a row tag needs a salt");
     unsigned char nonce[TagNonceSize];
-    thread_local TNoncePool pool;
-    if (!pool.Take(nonce, sizeof nonce)) throw rtl::Exception("no random bytes available");
+    if (!TakeRandomBytes(nonce, sizeof nonce)) throw rtl::Exception("no random bytes available");
     const std::string nonceHex = ToHex(nonce, sizeof nonce);
     return nonceHex + TagDigest(nonceHex, salt);
 }

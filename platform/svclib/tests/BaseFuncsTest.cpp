@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -327,24 +328,23 @@ TEST_F(BaseFuncsTest, RowTagsOfKnownDigestsCheckUnderTheirSalts) {
     }
 }
 
-// A forked child draws nonces of its own: the tag it makes next is not the one its parent makes
-// next from the same drawn bytes.
-TEST_F(BaseFuncsTest, AForkedChildTagsWithNoncesOfItsOwn) {
-    const std::string salt = "a1b2c3d4e5f";
-    ASSERT_EQ(funcs->NewRowTag(salt).size(), 48u);  // the parent has bytes drawn and unused
+namespace {
+
+// What `make` gives in a forked child of this process; "" when the child failed.
+std::string MadeInAForkedChild(const std::function<std::string()>& make) {
     int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return {};
     if (child == 0) {
         close(pipeEnds[0]);
-        std::string tag;
+        std::string made;
         try {
-            tag = funcs->NewRowTag(salt);
+            made = make();
         } catch (...) {
         }
-        const bool written = write(pipeEnds[1], tag.data(), tag.size()) ==
-                             static_cast<ssize_t>(tag.size());
+        const bool written = write(pipeEnds[1], made.data(), made.size()) ==
+                             static_cast<ssize_t>(made.size());
         _exit(written ? 0 : 1);
     }
     close(pipeEnds[1]);
@@ -355,13 +355,27 @@ TEST_F(BaseFuncsTest, AForkedChildTagsWithNoncesOfItsOwn) {
         got += static_cast<size_t>(n);
     close(pipeEnds[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string childTag(buffer, got);
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return std::string(buffer, got);
+}
+
+}  // namespace
+
+// A forked child draws random bytes of its own: the row tag and the serial number it makes next
+// are not the ones its parent makes next from the same drawn bytes.
+TEST_F(BaseFuncsTest, AForkedChildDrawsRandomBytesOfItsOwn) {
+    const std::string salt = "a1b2c3d4e5f";
+    ASSERT_EQ(funcs->NewRowTag(salt).size(), 48u);  // the parent has bytes drawn and unused
+    const std::string childTag = MadeInAForkedChild([&] { return funcs->NewRowTag(salt); });
     ASSERT_EQ(childTag.size(), 48u);
     EXPECT_TRUE(funcs->CheckRowTag(childTag, salt));
-    const std::string parentTag = funcs->NewRowTag(salt);
-    EXPECT_NE(childTag.substr(0, 16), parentTag.substr(0, 16));
+    EXPECT_NE(childTag.substr(0, 16), funcs->NewRowTag(salt).substr(0, 16));
+
+    ASSERT_EQ(funcs->NewSerialNo().size(), 32u);
+    const std::string childSerial = MadeInAForkedChild([&] { return funcs->NewSerialNo(); });
+    ASSERT_EQ(childSerial.size(), 32u);
+    EXPECT_NE(childSerial, funcs->NewSerialNo());
 }
 
 TEST_F(BaseFuncsTest, Base64KnownValuesAndRoundTrip) {
