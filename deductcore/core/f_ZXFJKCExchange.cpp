@@ -281,6 +281,8 @@ std::optional<std::string> PostDocument(const char* action, const std::string& d
         return std::nullopt;
     }
     info->SetRequestText(request);
+    // A larger answer is refused while it arrives, before it fills memory or is parsed.
+    info->SetMaxAnswerBytes(static_cast<int64_t>(MaxAnswerBytes));
     if (net->HttpPost(info.Get()) != 0) {
         error.Assign(net->GetErrorInfo().Get());
         return std::nullopt;

@@ -20,7 +20,8 @@ inline constexpr const char* ReportAction = "J131";
 inline constexpr const char* FeedbackAction = "J132";
 inline constexpr const char* DownloadAction = "J133";
 
-// Bounds of an answer, checked over the whole text before anything is built from it.
+// Bounds of an answer, checked over the whole text before anything is built from it; the
+// transport refuses an answer over MaxAnswerBytes while it arrives.
 inline constexpr size_t MaxAnswerBytes = 32u << 20;
 // Values, objects and arrays of one answer.
 inline constexpr size_t MaxAnswerItems = 200000;
@@ -67,8 +68,8 @@ std::optional<std::vector<TExchangeFeedback>> ReadFeedbackAnswer(std::string_vie
 std::optional<std::vector<TExchangeRecord>> ReadDownloadAnswer(std::string_view text,
                                                                const TAnswerBounds& bounds = {});
 
-// Posts `document` under `action` in the envelope of the JSON requests; the answer's text, or
-// nothing with the reason in `error`.
+// Posts `document` under `action` in the envelope of the JSON requests, its answer bounded by
+// MaxAnswerBytes; the answer's text, or nothing with the reason in `error`.
 std::optional<std::string> PostDocument(const char* action, const std::string& document,
                                         framework::IErrorInfo& error);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -177,12 +178,17 @@ public:
     void SetReason(std::string_view value) override { FReason = value; }
     bool GetForceCrypt() override { return FForceCrypt; }
     void SetForceCrypt(bool value) override { FForceCrypt = value; }
+    int64_t GetMaxAnswerBytes() override { return FMaxAnswerBytes; }
+    void SetMaxAnswerBytes(int64_t value) override {
+        FMaxAnswerBytes = std::max<int64_t>(value, 0);
+    }
 
 private:
     rtl::Ref<IHttpHead> FRequestHead, FResponseHead;
     rtl::Ref<INetFileItems> FRequestFiles, FResponseFiles;
     std::string FResponseText, FRequestText, FErrorCode, FErrorMessage, FReason;
     bool FForceCrypt = false;
+    int64_t FMaxAnswerBytes = 0;
 };
 
 }  // namespace framework

@@ -158,6 +158,10 @@ struct INetInfo : rtl::IInterface {
     // declaration or its invalidation) when the vendor does not encrypt it.
     virtual bool GetForceCrypt() = 0;
     virtual void SetForceCrypt(bool value) = 0;
+    // The largest answer this request takes, in bytes: a larger one is refused while it arrives,
+    // before anything is read from it. 0 (the default) leaves the client's own bound.
+    virtual int64_t GetMaxAnswerBytes() = 0;
+    virtual void SetMaxAnswerBytes(int64_t value) = 0;
 
 protected:
     ~INetInfo() = default;

@@ -215,6 +215,7 @@ int32_t TNetManager::SendRequest(INetInfo& info, int32_t mode) {
     FResponseParams->Clear();
     SetLogFolder(info);
     auto client = SharedHttpClient();
+    TAnswerBoundScope bound(*client, info.GetMaxAnswerBytes());
     if (client->PostRequest(FRequestParams.Get(), FResponseParams.Get(), 0)) {
         DebugWriteLog("POST数据成功");
         if (PhraseHttpRespose(info) != 0) return -1;

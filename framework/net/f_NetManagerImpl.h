@@ -28,6 +28,28 @@ struct TNetWaitHooks {
     static TNetWaitHooks Default();
 };
 
+// An envelope's own answer bound (INetInfo::GetMaxAnswerBytes) on a client, for the time of one
+// post; a bound of 0 or less leaves the client's.
+class TAnswerBoundScope {
+public:
+    TAnswerBoundScope(svclib::IHttpClient& client, int64_t bytes) : FClient(client) {
+        if (bytes <= 0) return;
+        FKept = client.GetMaxAnswerSize();
+        FSet = true;
+        client.SetMaxAnswerSize(bytes);
+    }
+    ~TAnswerBoundScope() {
+        if (FSet) FClient.SetMaxAnswerSize(FKept);
+    }
+    TAnswerBoundScope(const TAnswerBoundScope&) = delete;
+    TAnswerBoundScope& operator=(const TAnswerBoundScope&) = delete;
+
+private:
+    svclib::IHttpClient& FClient;
+    int64_t FKept = 0;
+    bool FSet = false;
+};
+
 // The request source sent as "reqsource" (file requests) or "REQSOURCE" (JSON requests), chosen
 // from the host's edition, host kind, login-user kind and host flag.
 std::string NetRequestSource();

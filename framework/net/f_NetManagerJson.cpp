@@ -134,8 +134,9 @@ void TNetManagerJsonBase::SetRequestLogFolder(svclib::IHttpClient& client, INetI
     SetClientLogFolder(client, RequestLogFolder({info.GetRequestHead()->GetACTION_CODE()}));
 }
 
-bool TNetManagerJsonBase::PostBody(svclib::IHttpClient& client, const std::string& address,
-                                   std::string& answer) {
+bool TNetManagerJsonBase::PostBody(svclib::IHttpClient& client, INetInfo& info,
+                                   const std::string& address, std::string& answer) {
+    TAnswerBoundScope bound(client, info.GetMaxAnswerBytes());
     if (client.PostStream(address, FBody, answer, 0)) return true;
     // Whatever the client's code, the caller must learn that nothing was answered, and the
     // clerk what happened on the way (a time-out, a refused connection, an error status).
@@ -228,7 +229,7 @@ int32_t TNetManagerJson::PostJson(INetInfo& info, int32_t mode) {
         shared.Put("token", root->GetCAManager()->GetToken());
         const std::string address =
             client->GetBaseUrl() + (mode == 2 ? head->GetJSONUrlFK() : head->GetJSONUrl());
-        if (!PostBody(*client, address, answer)) return -1;
+        if (!PostBody(*client, info, address, answer)) return -1;
     }
     return ReadAnswer(info, answer, TaxAnswerKeys);
 }
@@ -258,6 +259,8 @@ TNetManagerJson::TFeedback TNetManagerJson::ReadFeedback(INetInfo& info) {
 int32_t TNetManagerJson::HttpPost(INetInfo* info) {
     return Guarded("TNetManagerJson.HttpPost", [&]() -> int32_t {
         if (info == nullptr || !info->GetRequestHead()) throw rtl::Exception("请求信息为空！");
+        // Settings saved since the last request (the time-out among them) apply from this one.
+        SetNetParam();
         auto head = info->GetRequestHead();
         if (head->GetYBFK() != "1") return PostJson(*info, 0);
 

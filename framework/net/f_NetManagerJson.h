@@ -69,8 +69,10 @@ protected:
     // The log folder of the request below the income month, by action.
     static void SetRequestLogFolder(svclib::IHttpClient& client, INetInfo& info);
     // Posts the body to `address`; false, with the error stored and the failure logged, when
-    // the client could not post it. `answer` receives the answer's body.
-    bool PostBody(svclib::IHttpClient& client, const std::string& address, std::string& answer);
+    // the client could not post it. `answer` receives the answer's body. The envelope's answer
+    // bound, when it sets one, holds for this post only.
+    bool PostBody(svclib::IHttpClient& client, INetInfo& info, const std::string& address,
+                  std::string& answer);
     // Reads the answer into the envelope: 0 for type "SUCCESS" (only the answer text kept), -1
     // otherwise with the error stored (the server's message, or BadText for an answer that is
     // no JSON).
@@ -87,7 +89,8 @@ protected:
 // network managers' own HTTP client (IGlobalVars::GetNetHttpClient). The company's values
 // (DJXH, NSRSBH, VERSION, REQSOURCE, token) travel as shared parameters; DJXH, NSRSBH and the
 // token only for the time of the post. With YBFK "1" the answer is polled at JSONUrlFK until it
-// is no longer pending ("10042"), at most YBQQCS requests in all, YBFKSJ seconds apart.
+// is no longer pending ("10042"), at most YBQQCS requests in all, YBFKSJ seconds apart. Each
+// HttpPost takes the host's server settings anew: a time-out saved meanwhile applies to it.
 class TNetManagerJson : public TNetManagerJsonBase {
 public:
     static constexpr const char* PendingCode = "10042";

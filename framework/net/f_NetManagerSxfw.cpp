@@ -124,7 +124,8 @@ int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
             shared.Set("nsrsbh", agent->GetSWDJZH());
             shared.Set("nsrmc", agent->GetKJYWRMC());
             shared.Set("zgswjg", agent->GetZGSWJG());
-            if (!PostBody(*client, client->GetBaseUrl() + head->GetJSONUrl(), answer)) return -1;
+            if (!PostBody(*client, *info, client->GetBaseUrl() + head->GetJSONUrl(), answer))
+                return -1;
         }
         return ReadAnswer(*info, answer, SxfwAnswerKeys);
     });

@@ -454,6 +454,11 @@ void THttpClient::SetMaxAnswerSize(int64_t bytes) {
     FMaxAnswerSize = std::max<int64_t>(bytes, 0);
 }
 
+int64_t THttpClient::GetMaxAnswerSize() {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return FMaxAnswerSize;
+}
+
 bool THttpClient::Initialize(bool reinitialize) {
     std::lock_guard<std::recursive_mutex> lock(FLock);
     if (FCurl && FCurl->Handle && !reinitialize) return true;

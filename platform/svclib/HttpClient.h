@@ -78,6 +78,8 @@ public:
     std::string GetLogPath() override;
     std::string GetCurrentSerial() override;
     void SetCurrentSerial(std::string_view serial) override;
+    void SetMaxAnswerSize(int64_t bytes) override;
+    int64_t GetMaxAnswerSize() override;
     bool Initialize(bool reinitialize) override;
     void Reset() override;
     int32_t GetLastErrorCode() override;
@@ -87,9 +89,6 @@ public:
                     int32_t flags) override;
     bool PostData(std::string_view address, std::string_view body, std::string& answer) override;
     std::string ClassName() const override { return "THttpClient"; }
-
-    // The bound of an answer's body in bytes; a larger answer fails with hceAnswerTooLarge.
-    void SetMaxAnswerSize(int64_t bytes);
 
 private:
     struct TExchange;

@@ -94,6 +94,10 @@ struct IHttpClient : rtl::IInterface {
     // A text that the log lines carry, set by the caller around an exchange.
     virtual std::string GetCurrentSerial() = 0;
     virtual void SetCurrentSerial(std::string_view serial) = 0;
+    // The bound of an answer's body in bytes: a larger answer is refused while it arrives (at
+    // once when the server states its length), with hceAnswerTooLarge.
+    virtual void SetMaxAnswerSize(int64_t bytes) = 0;
+    virtual int64_t GetMaxAnswerSize() = 0;
 
     // --- state
     // Makes the client ready; true when it is. With `reinitialize` false a ready client stays as

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@
 #include "taxsim/DeductionRegister.h"
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
 #include "taxsim/JsonProtocol.h"
+#include "taxsim/StreamingServer.h"
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
 #include "buildpaths/BuildPaths.h"
+#include "testing/HeapPeak.h"
 
 namespace deductcore {
 namespace {
@@ -432,6 +435,33 @@ TEST_F(ZXFJKCExchangeTest, AnAnswerOverTheItemLimitIsCalledTooBig) {
     const std::string said = category.GetLastError()->GetErrorMsg();
     EXPECT_NE(said.find("超过了可以接收的大小"), std::string::npos) << said;
     EXPECT_EQ(said.find("格式不正确"), std::string::npos) << said;
+}
+
+// A download answer far over the bound is refused while it arrives, whether or not its length is
+// stated: within the time-out, with little of it read and the heap far below its size.
+TEST_F(ZXFJKCExchangeTest, AnOversizedDownloadIsRefusedWhileItArrives) {
+    using TFraming = taxsim::TStreamingServer::TFraming;
+    constexpr uint64_t fill = uint64_t{90} << 20;
+    // What loopback's sockets may hold beyond what the client took.
+    constexpr uint64_t slack = uint64_t{16} << 20;
+    for (TFraming framing : {TFraming::Length, TFraming::Chunked, TFraming::Close}) {
+        SCOPED_TRACE(static_cast<int>(framing));
+        taxsim::TStreamingServer big(
+            {R"({"type":"SUCCESS","data":{"records":[)", fill, ' ', "]}}", framing});
+        ASSERT_TRUE(big.Start());
+        // Saved settings apply from the next request: the download goes to the big answer.
+        Env.Env.Platform().HttpServer = {"http://127.0.0.1", "", big.Port(), 30};
+        TUlv_ZXFJKC_CategoryManager category;
+        int32_t result = 0;
+        const std::optional<size_t> peak =
+            testsupport::HeapPeak([&] { result = category.DownloadUpdates("", nullptr); });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(category.GetLastError()->GetErrorMsg(), "服务器返回的数据超过上限。");
+        const std::optional<uint64_t> sent = big.SentBody();
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_LT(*sent, MaxAnswerBytes + slack);
+        if (peak) EXPECT_LT(*peak, size_t{100} << 20);
+    }
 }
 
 TEST(ZXFJKCExchangeAnswers, ShownValuesAreCutByCharactersAndFieldsHaveChineseNames) {

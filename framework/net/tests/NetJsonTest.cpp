@@ -160,6 +160,53 @@ TEST_F(JsonNetTest, ATransportFailureSaysWhatHappened) {
     EXPECT_EQ(ErrorText(*manager), "网络通信失败：无法连接服务器");
 }
 
+// 超时时间 saved in the network settings applies from the next request, without a new Init.
+TEST_F(JsonNetTest, ASavedTimeOutAppliesFromTheNextRequest) {
+    auto manager = NewJsonManager();
+    const struct {
+        int32_t Timeout;
+        std::chrono::seconds Delay;
+        const char* Error;
+    } cases[] = {
+        {1, std::chrono::seconds(4), "网络通信失败：连接服务器超时"},
+        {30, std::chrono::seconds(2), "迟到"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Timeout);
+        FPlatform->HttpServer.Timeout = c.Timeout;
+        taxsim::TAnswer late = FJson.BuildAnswer(TJsonAnswer::Failure("E1", "迟到", ""));
+        late.Delay = c.Delay;
+        FServer.QueueAnswer(TRouteKey::ByAction("J030"), late);
+        auto info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+        EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+        EXPECT_EQ(ErrorText(*manager), c.Error);
+    }
+}
+
+// An envelope's answer bound holds for its own post: an answer over it is refused, stated length
+// or chunks, and the next request has the client's bound again.
+TEST_F(JsonNetTest, AnEnvelopesAnswerBoundHoldsForItsPostOnly) {
+    auto manager = NewJsonManager();
+    const std::string big = R"({"type":"SUCCESS","data":")" + std::string(300000, 'x') + R"("})";
+    for (bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked);
+        taxsim::TAnswer answer = taxsim::TAnswer::Json(big);
+        answer.Chunked = chunked;
+        FServer.QueueAnswer(TRouteKey::ByAction("J030"), answer);
+        auto info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+        info->SetMaxAnswerBytes(100000);
+        EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+        EXPECT_EQ(ErrorText(*manager), "服务器返回的数据超过上限。");
+        EXPECT_EQ(info->GetResponseText(), "");
+
+        FServer.QueueAnswer(TRouteKey::ByAction("J030"), answer);
+        info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+        EXPECT_EQ(manager->HttpPost(info.Get()), 0) << ErrorText(*manager);
+        EXPECT_EQ(info->GetResponseText(), big);
+    }
+    EXPECT_EQ(JsonClient().GetMaxAnswerSize(), svclib::THttpClient::DefaultMaxAnswerSize);
+}
+
 TEST_F(JsonNetTest, RequestsWithoutAddressOrWithoutJsonAreNotSent) {
     auto manager = NewJsonManager();
     const TUnsentCase cases[] = {

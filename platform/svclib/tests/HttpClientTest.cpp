@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <chrono>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "rtl/Text.h"
 #include "svclib/IServiceFactory.h"
 #include "svclib/ServiceHost.h"
+#include "taxsim/StreamingServer.h"
 #include "taxsim/TaxServer.h"
 #include "winapi/TempDir.h"
 
@@ -470,6 +472,56 @@ TEST(NetFailureKindTest, EachFailureIsNamedInWordsAClerkReads) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(NetFailureKind(c.Code, c.Errno), c.Kind) << c.Code << " " << c.Errno;
+}
+
+// --- the answer's bound holds while the answer arrives
+
+// An answer over the bound is refused as its bytes come in, whether its length is stated, it
+// comes in chunks or it ends when the server closes: no more of it is read than the bound and
+// what the sockets hold. One within the bound arrives whole in each form.
+TEST(HttpClientBoundTest, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
+    using TFraming = taxsim::TStreamingServer::TFraming;
+    constexpr int64_t bound = int64_t{1} << 20;
+    // Far more than loopback's socket buffers hold, so that an answer read whole tells.
+    constexpr uint64_t huge = uint64_t{256} << 20;
+    constexpr uint64_t slack = uint64_t{32} << 20;
+    const struct {
+        const char* Name;
+        TFraming Framing;
+        uint64_t Fill;
+    } cases[] = {
+        {"stated length", TFraming::Length, huge},
+        {"chunks", TFraming::Chunked, huge},
+        {"until closed", TFraming::Close, huge},
+        {"stated length within the bound", TFraming::Length, 100000},
+        {"chunks within the bound", TFraming::Chunked, 100000},
+        {"until closed within the bound", TFraming::Close, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        taxsim::TStreamingServer server(
+            {R"({"type":"SUCCESS","data":")", c.Fill, 'x', R"("})", c.Framing});
+        ASSERT_TRUE(server.Start());
+        auto client = rtl::MakeRef<THttpClient>();
+        client->SetServer(0, server.BaseUrl(), server.Port(), 60, 0, 0);
+        client->SetMaxAnswerSize(bound);
+        EXPECT_EQ(client->GetMaxAnswerSize(), bound);
+        std::string answer;
+        const bool taken = client->PostStream(server.BaseUrl() + "/big", "{}", answer, 0);
+        const std::optional<uint64_t> sent = server.SentBody();
+        ASSERT_TRUE(sent.has_value());
+        if (c.Fill < static_cast<uint64_t>(bound)) {
+            EXPECT_TRUE(taken) << client->GetLastErrorText();
+            EXPECT_EQ(answer.size(), server.BodySize());
+            EXPECT_EQ(*sent, server.BodySize());
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(client->GetLastErrorCode(), hceAnswerTooLarge);
+        EXPECT_EQ(client->GetLastErrorText(), "服务器返回的数据超过上限。");
+        EXPECT_LE(answer.size(), static_cast<size_t>(bound));
+        EXPECT_LT(*sent, bound + slack);
+    }
 }
 
 // --- trust: a CA file is the only anchor
