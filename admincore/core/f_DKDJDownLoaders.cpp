@@ -196,7 +196,10 @@ int32_t TDKDJCompanyDownLoader::DoDownLoad(IDKDJRegisteInfo* request,
         }
         TPosted posted = Post(action, body, *FErrorInfo);
         if (posted.Reply.empty()) {
-            FErrorInfo->SetErrorMsg(ErrNoReply);
+            // The transport's reason (a time-out, a refused connection, an untrusted certificate,
+            // a cut connection) tells the clerk more than that nothing came back.
+            if (posted.Result != -1 || FErrorInfo->GetErrorMsg().empty())
+                FErrorInfo->SetErrorMsg(ErrNoReply);
             return 2;
         }
         if (posted.Result == -1) return -1;

@@ -64,7 +64,10 @@ public:
         info->SetRequestText(body.dump());
         const int32_t posted = net->HttpPost(info.Get());
         if (info->GetResponseText().empty()) {
-            FErrorInfo->SetError(1, "网络异常，未收到反馈信息。");
+            // As the client's own downloader: the transport's reason when it gives one.
+            const std::string reason = net->GetErrorInfo()->GetErrorMsg();
+            FErrorInfo->SetError(
+                1, posted == -1 && !reason.empty() ? reason : "网络异常，未收到反馈信息。");
             return 2;
         }
         if (posted != 0) {

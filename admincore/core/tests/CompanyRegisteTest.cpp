@@ -326,12 +326,12 @@ TEST_F(CompanyRegisteTest, APaperCompanyIsMadeFromTheRequestWhenTheTaxServerIsSi
     EXPECT_EQ(company->GetSBMS(), 0);
     EXPECT_EQ(Text("SELECT KJYWRMC FROM KJYWRXXB WHERE KJYWRID = 0"), "丙单位");
 
-    // A network company needs the answer.
+    // A network company needs the answer; the clerk learns why none came.
     request->SetKJYWRBM("91310101MA1FL0004R");
     request->SetSBMS(1);
     F.Manager().RegisteCompany(request.Get(), nullptr, company);
     EXPECT_FALSE(company);
-    EXPECT_EQ(F.Error(), "网络异常，未收到反馈信息。");
+    EXPECT_EQ(F.Error(), "网络通信失败：无法连接服务器");
 }
 
 TEST_F(CompanyRegisteTest, TheSharedFileGivesEachClientFolderAKeyOfItsOwn) {

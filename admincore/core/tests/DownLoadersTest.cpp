@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "admincore/core/f_DKDJDownLoaders.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "taxsim/AssessedConfig.h"
+#include "taxsim/StreamingServer.h"
 
 // The company download and the assessed configuration download against the local tax server.
 namespace admincore::testenv {
@@ -128,6 +131,50 @@ TEST_F(DownLoadersTest, RefusalsAndEmptyLists) {
     }
     // Kind 3 is no download: nothing was sent for it.
     EXPECT_EQ(F.Registry.Requests().size(), 3u);
+}
+
+// Nothing came back: the clerk learns what happened on the way, not only that nothing came.
+TEST_F(DownLoadersTest, AFailedTransportIsToldByItsReason) {
+    taxsim::TStreamingServer cut({R"({"type":"SUCCESS","data":{)", 100000, ' ', "}}",
+                                  taxsim::TStreamingServer::TFraming::Length, true});
+    ASSERT_TRUE(cut.Start());
+    auto& platform = F.Env.Platform();
+    const auto served = platform.HttpServer;
+    struct Case {
+        const char* Name;
+        std::function<void()> Arrange;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"time-out",
+         [&] {
+             platform.HttpServer.Timeout = 1;
+             taxsim::TAnswer late =
+                 F.Json.BuildAnswer(taxsim::TJsonAnswer::Failure("E1", "迟到", ""));
+             late.Delay = std::chrono::seconds(4);
+             F.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J034"), late);
+         },
+         "网络通信失败：连接服务器超时"},
+        {"untrusted certificate", [&] { platform.TrustedCAFile = taxsim::StrangerCertFile(); },
+         "网络通信失败：服务器证书不受信任"},
+        {"cut off",
+         [&] {
+             platform.HttpServer = {"http://127.0.0.1", "", cut.Port(), 10};
+         },
+         "网络通信失败：连接被服务器重置"},
+        {"refused", [&] { F.Server.Stop(); }, "网络通信失败：无法连接服务器"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform.HttpServer = served;
+        platform.TrustedCAFile = taxsim::TestCertFile();
+        c.Arrange();
+        rtl::Ref<framework::IKjywrInfos> list;
+        auto request = Request(0, TCompanyFlowEnv::NsrsbhA);
+        request->SetSBMS(1);
+        EXPECT_EQ(Download.DoDownLoad(request.Get(), list, nullptr), 2);
+        EXPECT_EQ(Download.GetErrorInfo()->GetErrorMsg(), c.Text);
+    }
 }
 
 // The request header is filled from the current agent: the company asked about stands in for it
