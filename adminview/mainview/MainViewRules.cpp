@@ -7,6 +7,7 @@
 #include "dbgate/IDBQuery.h"
 #include "dbgate/IDBRecord.h"
 #include "dbgate/IDBValue.h"
+#include "adminview/mainview/SBListProvider.h"
 #include "hostlib/ParamString.h"
 #include "rtl/Text.h"
 
@@ -262,13 +263,24 @@ void TMainViewerRules::DownLoadFeedback(zedur::IDeclareInfos* list,
         bool paying = false;
         if (taxToPay && rtl::StrToIntDef(FWorld.SysConfig("PayType"), 0) >= 1)
             paying = ShowFeedbackAndPay(PayButtons, PayTitle, result);
-        else if (!result.Value.empty())
-            FWorld.ShowResultWindow(result.Value, CloseButton, LastResultTitle);
+        else
+            ShowLastResult(*feedback);
         if (FWorld.SysConfig("ShowSwitchSKJN") == "1" && mainUnpaid && !paying)
             OpenWithHandle(FWorld, FWorld.SubAppCode() + SwitchPaymentCode);
     } catch (const std::exception& e) {
         FWorld.Log(std::string("[Tfrm_MainViewer.DownLoadFeedback]") + e.what());
     }
+}
+
+void TMainViewerRules::ShowLastResult(zedur::IDeclareFeedback& feedback) {
+    // The declaration list's display, over the host's dialogs: a file in the result window and
+    // then deleted, a text in a message box.
+    const viewlib::TResultInfoUi ui{
+        [this](const QString& text) { FWorld.ShowMessage(text.toStdString()); },
+        [this](const QString& title, const QString& text, const QString& buttons) {
+            FWorld.ShowResultWindow(text.toStdString(), buttons.toStdString(), title.toStdString());
+        }};
+    ShowFeedbackResult(LastResultTitle, feedback, CloseButton, ui);
 }
 
 bool TMainViewerRules::ShowFeedbackAndPay(std::string_view buttons, std::string_view title,

@@ -99,6 +99,8 @@ public:
                      bool& mainUnpaid);
     bool ShowFeedbackAndPay(std::string_view buttons, std::string_view title,
                             const TFeedbackResult& result);
+    // The last feedback as the declaration list shows it (SBListProvider.h), "关闭" only.
+    void ShowLastResult(zedur::IDeclareFeedback& feedback);
     void GoToPayPage(const std::string& functionCode);
 
     // --- guards over the agent's data

@@ -61,10 +61,15 @@ QVariant TRevenueValueObject::GetValue(framework::IBusinessObject* item, std::st
 
 void ShowFeedbackResult(const QString& title, zedur::IDeclareFeedback& result,
                         const QString& buttons) {
+    ShowFeedbackResult(title, result, buttons, viewlib::ResultInfoUi());
+}
+
+void ShowFeedbackResult(const QString& title, zedur::IDeclareFeedback& result,
+                        const QString& buttons, const viewlib::TResultInfoUi& ui) {
     // The result window's own rule: code 2 names a file to show and delete.
     auto info = rtl::MakeRef<framework::TErrorInfo>();
     info->SetError(result.LastResultIsFile() ? 2 : 1, result.LastResult());
-    viewlib::ShowResultInfo(title, info.Get(), buttons);
+    viewlib::ShowResultInfo(title, info.Get(), buttons, ui);
 }
 
 }  // namespace adminview

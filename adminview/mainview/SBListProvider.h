@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/PropValue.h"
 
 namespace zedur {
@@ -42,5 +43,8 @@ public:
 // else its text in a message box; nothing when it has neither.
 void ShowFeedbackResult(const QString& title, zedur::IDeclareFeedback& result,
                         const QString& buttons);
+// The same through the given message box and result view.
+void ShowFeedbackResult(const QString& title, zedur::IDeclareFeedback& result,
+                        const QString& buttons, const viewlib::TResultInfoUi& ui);
 
 }  // namespace adminview

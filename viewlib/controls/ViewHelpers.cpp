@@ -111,6 +111,11 @@ void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QS
     ShowResultInfoWith(with, title, error, button);
 }
 
+void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button,
+                    const TResultInfoUi& ui) {
+    ShowResultInfoWith(ui, title, error, button);
+}
+
 bool VSTHasFirstNode(QAbstractItemView& view) {
     try {
         return view.model() && view.model()->rowCount(view.rootIndex()) > 0 && SelectRow(view, 0);

@@ -40,6 +40,9 @@ TResultInfoUi& ResultInfoUi();
 // variables of this system (the earlier layout's).
 void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button,
                     const rtl::Ref<svclib::IUIService>& ui);
+// The same through the given message box and result view.
+void ShowResultInfo(const QString& title, framework::IErrorInfo* error, const QString& button,
+                    const TResultInfoUi& ui);
 
 // Selects and focuses the first row of a list; false when it has none.
 bool VSTHasFirstNode(QAbstractItemView& view);

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <filesystem>
+#include <fstream>
 
 #include "FakeMainViewWorld.h"
 #include "adminview/mainview/MainViewRules.h"
@@ -235,7 +237,9 @@ protected:
         World.SetCompanySetting("DJXH", "10013101000012345678");
         ResultFile = (World.Root / "feedback.txt").string();
         World.Data->Feedback_->File = ResultFile;
+        WriteResultFile();
     }
+    void WriteResultFile() { std::ofstream(ResultFile) << "SB0603 201809 申报成功"; }
     // The month's declarations awaiting feedback, fetched.
     void Download() {
         auto list = Rules.CollectFeedbackInfos(true);
@@ -275,6 +279,7 @@ TEST_F(FeedbackPayTest, PaymentOfferAndFunctionFollowTaxPayTypeAndModel) {
          {"93104-04-04-00-00|4242"}},
     };
     for (const auto& c : cases) {
+        WriteResultFile();
         World.Exec("DELETE FROM SBCB");
         World.Exec("DELETE FROM SBZB");
         World.Opened.clear();
@@ -291,7 +296,25 @@ TEST_F(FeedbackPayTest, PaymentOfferAndFunctionFollowTaxPayTypeAndModel) {
         EXPECT_EQ(World.Opened, c.Opened) << c.Name;
         const bool paid = c.Title == std::string(PayTitle) && c.Answer == 1;
         EXPECT_EQ(World.Deleted.size(), paid ? 1u : 0u) << c.Name;
+        // The last result's display shows the file's text and deletes the file.
+        if (c.Title == std::string(LastResultTitle)) {
+            EXPECT_EQ(World.Results[0], "上次网络反馈结果|关闭|SB0603 201809 申报成功") << c.Name;
+            EXPECT_FALSE(std::filesystem::exists(ResultFile)) << c.Name;
+        }
     }
+}
+
+// A text result of the last feedback goes to a message box, not to the result window.
+TEST_F(FeedbackPayTest, ALastResultTextIsShownInAMessageBox) {
+    World.Data->Feedback_->File.clear();
+    World.Sys = {{"PayType", "0"}};
+    World.Declare("201809", "SB0603", 2, 3, 0, "350.00", 1);
+    Rules.RefreshDeclareState();
+    Download();
+    const std::string text = World.Data->Feedback()->LastResult();
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(World.Results.empty());
+    EXPECT_EQ(World.Messages, std::vector<std::string>{text});
 }
 
 TEST_F(FeedbackPayTest, InvalidatedAndUnansweredRecordsOfferNothing) {
