@@ -438,11 +438,12 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         client->SetCAFile(taxsim::TestCertFile());
         std::string address = c.Arrange(*this);
         std::string answer;
-        // Each case ends within the client's time-out of 1 s; ten times that still tells it from
-        // waiting for the slow answer, even on a loaded machine.
+        // The time-out case ends after the client's 1 s, the largest answer after reading up to
+        // the default bound over TLS (17 s once on a loaded machine); half the slow answer's 60 s
+        // still tells either from waiting for it.
         auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(client->PostStream(address, "{}", answer, 0));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_EQ(client->GetLastErrorCode(), c.Code) << client->GetLastErrorText();
         EXPECT_FALSE(client->GetLastErrorText().empty());
         if (*c.Text) EXPECT_EQ(client->GetLastErrorText(), c.Text);
