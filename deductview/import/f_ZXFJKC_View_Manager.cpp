@@ -1,10 +1,12 @@
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_ServiceFramework.h"
 #include "rtl/Format.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "xlsreader/contract/ReaderContract.h"
@@ -412,26 +414,35 @@ void TZXFJKC_View_Manager::MaybeOfferRepair() {
 }
 
 namespace {
-TZXFJKC_View_Manager*& ManagerSlot() {
-    static TZXFJKC_View_Manager* manager = nullptr;
-    return manager;
+// The manager and the sheets its runs read the deduction template with. The sheets keep the
+// last person read, an object of the person plug-in: both go in this plug-in's free procedure,
+// while the services they point to are still there.
+struct TManagerSlot {
+    std::unique_ptr<TZXFJKC_View_Manager> Manager;
+    std::unique_ptr<TZXFJKCServiceWorkbookSheets> Sheets;
+};
+TManagerSlot& ManagerSlot() {
+    static TManagerSlot slot;
+    return slot;
 }
 }  // namespace
 
 TZXFJKC_View_Manager& ZXFJKCViewManager() {
-    auto*& manager = ManagerSlot();
-    if (!manager) {
-        manager = new TZXFJKC_View_Manager();
-        // The plug-in's runs read the deduction template's sheets over the running client.
-        static TZXFJKCServiceWorkbookSheets sheets;
-        manager->SetProcessWorkbook(sheets.Hook());
+    auto& slot = ManagerSlot();
+    if (!slot.Manager) {
+        slot.Sheets = std::make_unique<TZXFJKCServiceWorkbookSheets>();
+        slot.Manager = std::make_unique<TZXFJKC_View_Manager>();
+        slot.Manager->SetProcessWorkbook(slot.Sheets->Hook());
+        framework::RegisterServiceFinalProc(&FreeZXFJKCViewManager);
     }
-    return *manager;
+    return *slot.Manager;
 }
 
 void FreeZXFJKCViewManager() {
-    delete ManagerSlot();
-    ManagerSlot() = nullptr;
+    auto& slot = ManagerSlot();
+    // The manager first: its jobs read through the sheets until it has ended them.
+    slot.Manager.reset();
+    slot.Sheets.reset();
 }
 
 void ImportExcelFiles(const std::vector<std::string>& paths, std::string& resultText,

@@ -3,22 +3,12 @@
 #include <mutex>
 
 #include "deductview/editors/f_ZXFJKCEditors.h"
-#include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "deductview/listviews/f_ZXFJKCViewManager.h"
 #include "framework/f_Exports.h"
 #include "framework/f_ServiceFramework.h"
 #include "viewlib/forms/ViewEmbedding.h"
 
 ULV_FRAMEWORK_EXPORTS()
-
-namespace {
-
-// The import's manager is stopped and freed when the host unloads the plug-in.
-struct TImportManagerRelease {
-    ~TImportManagerRelease() { deductview::FreeZXFJKCViewManager(); }
-} ImportManagerRelease;
-
-}  // namespace
 
 // The host hands its window registry over as the application handle (SetAppHandle): views are
 // known to the host only by handles of that registry.

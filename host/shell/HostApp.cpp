@@ -214,6 +214,7 @@ void THostApp::Finish() {
     // The views' classes live in their plug-ins: none may outlive them.
     FFrame->DestroyPages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FViews.Final();
     const TBackupSettings& backup = FShell->Backup();
     if (backup.Enable) {
         std::string error;

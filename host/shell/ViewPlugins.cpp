@@ -21,6 +21,12 @@ winapi::TLibrary* TViewPlugins::Library(const std::filesystem::path& library) {
     return FLibraries.emplace(library, std::move(loaded)).first->second.get();
 }
 
+void TViewPlugins::Final() {
+    using TServicesFinal = void (*)();
+    for (auto& [path, library] : FLibraries)
+        if (auto final = library->Proc<TServicesFinal>(ServicesFinalExport)) final();
+}
+
 THandle TViewPlugins::CallView(const std::filesystem::path& library, const TFunctionEntry& entry,
                                std::string_view params, int32_t hostValue) {
     FError.clear();

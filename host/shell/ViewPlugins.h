@@ -27,11 +27,15 @@ public:
     // did not open (LastError() says which). `hostValue` is passed through to the view.
     THandle CallView(const std::filesystem::path& library, const TFunctionEntry& entry,
                      std::string_view params, int32_t hostValue);
+    // Runs each plug-in's free procedure: what a plug-in keeps of other plug-ins' objects goes
+    // while their services are still there. Before the service world ends.
+    void Final();
     // Unloads every plug-in: their views must be gone by then.
     void Unload() { FLibraries.clear(); }
     const std::string& LastError() const { return FError; }
 
     static constexpr const char* SetAppHandleExport = "SetAppHandle_50F165E61988";
+    static constexpr const char* ServicesFinalExport = "ServicesFinal_50F165E61988";
 
 private:
     winapi::TLibrary* Library(const std::filesystem::path& library);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
+#include "framework/f_ServiceFramework.h"
 #include "host/window/HostWindows.h"
 #include "svclib/ScriptedUIService.h"
 #include "buildpaths/BuildPaths.h"
@@ -279,6 +280,16 @@ TEST_F(ImportRunTest, AMissingReaderEndsTheRunWithItsReasonAndAClosedViewHearsNo
     EXPECT_EQ(Manager->Summary(),
               Line + "\r\n共读取[1]个Excel文件\r\n专项扣除导入组件丢失！\r\n" + Line + "\r\n");
     EXPECT_TRUE(Calls(Call::Confirm).empty());
+}
+
+// The shared manager and the sheets it reads with hold other plug-ins' objects: the plug-in's
+// free procedure ends them, while those plug-ins are still there; the next use makes new ones.
+TEST(ImportManagerLifetime, ThePlugInsFreeProcedureEndsTheSharedManager) {
+    constexpr std::chrono::milliseconds marked{4321};
+    ZXFJKCViewManager().Settings().IdleTimeout = marked;
+    framework::ServicesFinal();
+    EXPECT_NE(ZXFJKCViewManager().Settings().IdleTimeout, marked);
+    FreeZXFJKCViewManager();
 }
 
 TEST_F(ImportRunTest, TheListEntryCopiesThePathsAndAsksForARepairByItsText) {
