@@ -1,5 +1,6 @@
 #include "viewlib/controls/WindowPlace.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -46,6 +47,40 @@ void SyncWindowPlace(const QWidget* w) {
 #else
     (void)w;
 #endif
+}
+
+namespace {
+
+// Lives as a child of the widget it watches the native window of.
+class TPlaceOnExpose : public QObject {
+public:
+    static constexpr const char* Name = "PlaceOnExpose";
+    explicit TPlaceOnExpose(QWidget* window) : QObject(window), FWindow(window) {
+        setObjectName(QLatin1String(Name));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Expose) {
+            auto* window = static_cast<QWindow*>(watched);
+            if (window->isExposed()) SyncWindowPlace(FWindow);
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+}  // namespace
+
+void SyncWindowPlaceWhenShown(QWidget* window) {
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    // Once a window (the class has no meta-object of its own: found by name).
+    if (!handle || window->findChild<QObject*>(QLatin1String(TPlaceOnExpose::Name),
+                                               Qt::FindDirectChildrenOnly))
+        return;
+    handle->installEventFilter(new TPlaceOnExpose(window));
 }
 
 QPoint PointOnScreen(const QWidget* w, const QPoint& local) {

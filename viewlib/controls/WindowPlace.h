@@ -15,6 +15,10 @@ namespace viewlib {
 // Sets Qt's idea of the place of `w`'s window to where the window system has it, when the window
 // manager chose that place.
 void SyncWindowPlace(const QWidget* w);
+// From now on each time `window` (a top-level widget whose native window exists) is shown on the
+// screen, Qt's idea of its place is set right as SyncWindowPlace does: then also what Qt places
+// by itself beside the window's children (the drop-down of a plain combo box) is right.
+void SyncWindowPlaceWhenShown(QWidget* window);
 // `local` of `w` on the screen.
 QPoint PointOnScreen(const QWidget* w, const QPoint& local);
 // The rectangle `w` covers on the screen.

@@ -134,6 +134,7 @@ void Tfrm_DlgBase::showEvent(QShowEvent* e) {
         FormCreate();
     }
     QDialog::showEvent(e);
+    SyncWindowPlaceWhenShown(this);
 }
 
 void Tfrm_DlgBase::FormCreate() {

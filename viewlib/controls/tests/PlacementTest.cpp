@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QListView>
 #include <QTest>
@@ -158,6 +159,8 @@ struct TEditorLike {
     TIntelligentSearch* Search = new TIntelligentSearch(Dlg->pnlBody);
     TUlvComboBox* Combo = new TUlvComboBox(Dlg->pnlBody);
     TUlvEdit* Edit = new TUlvEdit(Dlg->pnlBody);
+    // A drop-down of Qt's own, placed by Qt alone.
+    QComboBox* Plain = new QComboBox(Dlg->pnlBody);
 
     TEditorLike() {
         Dlg->SetTitle(QString::fromUtf8("人员信息"));
@@ -168,10 +171,13 @@ struct TEditorLike {
         Combo->addItems({QString::fromUtf8("数字证书（CA）"), QString::fromUtf8("申报密码")});
         Edit->setGeometry(40, 140, 220, 32);
         Edit->SetCustomedHintText(QString::fromUtf8("证照号码不正确。"));
+        Plain->setGeometry(40, 200, 220, 32);
+        Plain->addItems({QString::fromUtf8("是"), QString::fromUtf8("否")});
     }
 };
 
 #ifdef ULV_PLACEMENT_XCB
+// Openings of each kind.
 constexpr int Openings = 20;
 constexpr int Slack = 3;
 
@@ -202,56 +208,75 @@ protected:
     std::unique_ptr<TBusyMachine> Busy;
 };
 
+// Each kind of popup is opened first thing in dialogs of its own: once anything has set Qt right
+// about a dialog's place, the next popup of that dialog would be right anyway.
 TEST_F(BusyDesktop, PopupsOpenAtTheirFields) {
-    for (int i = 0; i < Openings; ++i) {
-        SCOPED_TRACE(i);
-        TEditorLike e;
-        e.Dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(e.Dlg.get()));
-
-        // The checked field's balloon, right below it; the field takes the focus in an active
-        // window only.
-        e.Dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(e.Dlg.get()));
-        QTest::mouseClick(e.Edit, Qt::LeftButton, {}, QPoint(10, 16));
-        TControlMsgHint* balloon = nullptr;
-        for (int n = 0; n < 250 && !(balloon && balloon->isVisible()); ++n) {
-            QTest::qWait(20);
-            balloon = e.Edit->Balloon();
+    enum TKind { PlainDropDown, DropDown, SearchList, Balloon };
+    const struct {
+        TKind Kind;
+        const char* Name;
+    } kinds[] = {{PlainDropDown, "Qt's own drop-down"},
+                 {DropDown, "drop-down"},
+                 {SearchList, "name search list"},
+                 {Balloon, "balloon"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        for (int i = 0; i < Openings; ++i) {
+            SCOPED_TRACE(i);
+            TEditorLike e;
+            e.Dlg->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(e.Dlg.get()));
+            QWidget* field = nullptr;
+            QWidget* popup = nullptr;
+            switch (kind.Kind) {
+                case PlainDropDown:
+                case DropDown: {
+                    QComboBox* combo = kind.Kind == DropDown ? e.Combo : e.Plain;
+                    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(100, 16));
+                    field = combo;
+                    popup = combo->view()->window();
+                    break;
+                }
+                case SearchList:
+                    QTest::mouseClick(e.Search, Qt::LeftButton, {}, QPoint(10, 15));
+                    field = e.Search;
+                    popup = e.Search->Popup();
+                    break;
+                case Balloon:
+                    // The field takes the focus in an active window only.
+                    e.Dlg->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(e.Dlg.get()));
+                    QTest::mouseClick(e.Edit, Qt::LeftButton, {}, QPoint(10, 16));
+                    for (int n = 0; n < 250 && !(e.Edit->Balloon() && e.Edit->Balloon()->isVisible());
+                         ++n)
+                        QTest::qWait(20);
+                    field = e.Edit;
+                    popup = e.Edit->Balloon();
+                    break;
+            }
+            ASSERT_TRUE(popup && popup->isVisible());
+            // A balloon lies where it asks to (no window manager places it).
+            const std::optional<QRect> box = x.Rect(field),
+                                       list = kind.Kind == Balloon ? popup->geometry()
+                                                                   : x.Rect(popup);
+            ASSERT_TRUE(box && list);
+            EXPECT_NEAR(list->left(), box->left(), Slack);
+            if (kind.Kind == Balloon) {
+                EXPECT_NEAR(list->top(), box->bottom() + 1, Slack);
+            } else if (kind.Kind == SearchList) {
+                // Right below the box, or right above it.
+                EXPECT_TRUE(std::abs(list->top() - box->bottom() - 1) <= Slack ||
+                            std::abs(list->bottom() - box->top() + 1) <= Slack)
+                    << "list at " << list->top() << ", box " << box->top() << "-"
+                    << box->bottom();
+            } else {
+                // Over the box or beside it.
+                EXPECT_TRUE(list->top() <= box->bottom() + Slack &&
+                            list->bottom() >= box->top() - Slack)
+                    << "list at " << list->top() << "-" << list->bottom() << ", box "
+                    << box->top() << "-" << box->bottom();
+            }
         }
-        ASSERT_TRUE(balloon && balloon->isVisible());
-        // A balloon lies where it asks to (no window manager places it).
-        std::optional<QRect> box = x.Rect(e.Edit), list = balloon->geometry();
-        ASSERT_TRUE(box && list) << "the balloon shows";
-        EXPECT_NEAR(list->left(), box->left(), Slack) << "balloon";
-        EXPECT_NEAR(list->top(), box->bottom() + 1, Slack) << "balloon";
-
-        // The name search's list, right below (or above) its box.
-        QTest::mouseClick(e.Search, Qt::LeftButton, {}, QPoint(10, 15));
-        QWidget* pop = e.Search->Popup();
-        ASSERT_TRUE(pop->isVisible());
-        box = x.Rect(e.Search);
-        list = x.Rect(pop);
-        ASSERT_TRUE(box && list);
-        EXPECT_NEAR(list->left(), box->left(), Slack) << "search list";
-        EXPECT_TRUE(std::abs(list->top() - box->bottom() - 1) <= Slack ||
-                    std::abs(list->bottom() - box->top() + 1) <= Slack)
-            << "search list at " << list->top() << ", box " << box->top() << "-" << box->bottom();
-        QTest::keyClick(static_cast<TIntelligentSearchPop*>(pop)->Edit(), Qt::Key_Escape);
-
-        // The drop-down's list, at the box.
-        QTest::mouseClick(e.Combo, Qt::LeftButton, {}, QPoint(100, 16));
-        QWidget* drop = e.Combo->view()->window();
-        ASSERT_TRUE(drop->isVisible());
-        box = x.Rect(e.Combo);
-        list = x.Rect(drop);
-        ASSERT_TRUE(box && list);
-        EXPECT_NEAR(list->left(), box->left(), Slack) << "drop-down";
-        EXPECT_TRUE(list->top() <= box->bottom() + Slack &&
-                    list->bottom() >= box->top() - Slack)
-            << "drop-down at " << list->top() << "-" << list->bottom() << ", box "
-            << box->top() << "-" << box->bottom();
-        QTest::keyClick(e.Combo->view(), Qt::Key_Escape);
     }
 }
 
