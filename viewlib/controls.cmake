@@ -21,16 +21,18 @@ target_sources(viewlib PRIVATE
     controls/UlvEdit.cpp
     controls/VertList.cpp
     controls/ViewAccessors.cpp
-    controls/ViewHelpers.cpp)
+    controls/ViewHelpers.cpp
+    controls/WindowPlace.cpp)
 # The search matches pinyin initials with the persons' matcher; the address drop-down reads the
 # address tree; money is rtl's exact Currency.
 target_link_libraries(viewlib PUBLIC rtl codedict_api PRIVATE pinyin)
-# Whether an X desktop composites translucent windows is asked of the X server itself.
+# Whether an X desktop composites translucent windows, and where a window lies, is asked of the
+# X server itself.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ULV_XCB IMPORTED_TARGET xcb)
 if(ULV_XCB_FOUND)
     target_link_libraries(viewlib PRIVATE PkgConfig::ULV_XCB)
-    set_source_files_properties(controls/Compositing.cpp PROPERTIES
+    set_source_files_properties(controls/Compositing.cpp controls/WindowPlace.cpp PROPERTIES
         COMPILE_DEFINITIONS ULV_WITH_XCB SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 
@@ -43,6 +45,7 @@ viewlib_test(viewlib_controls_tests ALONE
         controls/tests/ControlsTestMain.cpp
         controls/tests/DateTest.cpp
         controls/tests/EditTest.cpp
+        controls/tests/PlacementTest.cpp
         controls/tests/ScreenshotsTest.cpp
         controls/tests/SearchTest.cpp
         controls/tests/VertListTest.cpp
@@ -56,6 +59,14 @@ ulv_x11_tests(viewlib_controls_tests CASES
 ulv_x11_tests(viewlib_controls_tests CASES Balloon.NoBlackShadowOrCornersWithoutACompositor)
 # A search box's list opens beside it where a window manager places the dialog.
 ulv_x11_tests(viewlib_controls_tests CASES SearchPopup.OpensBesideItsBoxInAScrolledDialog)
+# Popups and the first drag of dialogs a window manager places late, on a busy machine; the test
+# asks the X server itself where the windows are.
+ulv_x11_tests(viewlib_controls_tests CASES
+    BusyDesktop.PopupsOpenAtTheirFields BusyDesktop.FirstDragOfTheTitleMovesByTheDrag)
+if(ULV_XCB_FOUND AND TARGET viewlib_controls_tests)
+    target_link_libraries(viewlib_controls_tests PRIVATE PkgConfig::ULV_XCB)
+    target_compile_definitions(viewlib_controls_tests PRIVATE ULV_WITH_XCB)
+endif()
 
 # The accessors against the code dictionaries of a fresh agent database.
 if(BUILD_TESTING)

@@ -436,7 +436,14 @@ void Tfrm_ZXFJKCZFDKEdit::tmrSetDataTimer() {
         // A new record shows its house once a person is chosen. A record that is not ready (one
         // awaiting feedback) is still shown: its readiness message came with the opening.
         if (record && Ctrl.HasPerson()) {
+            const bool fresh = !House(false);
             IUlv_ZXFJKC_ZFDKZCMXB* house = House(true);
+            // A house made now starts from the pairs as the clerk left them before choosing
+            // the person; shown from the new row's defaults they would all turn to "否".
+            if (house && fresh) {
+                TZFDKFormRules::ChooseBorrower(*house, rbJKR->isChecked());
+                TZFDKFormRules::ChooseFirstHome(*house, rbHQST->isChecked());
+            }
             if (house && house->GetCJLY() == "0" && !Ctrl.Browsing()) {
                 Ctrl.SwitchToBrowse();
                 SetTitle(Ctrl.Title());

@@ -81,13 +81,12 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     FHandle = FWindows.RegisterWindow(this);
     FContainerHandle = FWindows.RegisterWindow(FContainer);
     FContainer->installEventFilter(this);
-    // Whatever the entry did (a page, a dialog, a refusal), the mark follows the page shown.
     auto open = [this](QListWidgetItem* item) {
         // A heading names its entries and opens nothing itself; the press made it current,
         // the mark goes back to the page shown.
-        if (IsHeading(item)) return MarkNavigation(FCurrentFunc);
+        if (IsHeading(item)) return RestoreMark();
         if (FHandlers.Open) FHandlers.Open(item->data(Qt::UserRole).toString().toStdString());
-        MarkNavigation(FCurrentFunc);
+        RestoreMark();
     };
     connect(FNavigation, &QListWidget::itemActivated, this, open);
     connect(FNavigation, &QListWidget::itemClicked, this, open);
@@ -97,6 +96,7 @@ QWidget* TMainFrame::Container() const { return FContainer; }
 
 void TMainFrame::SetNavigation(const std::vector<TNavEntry>& entries) {
     FNavigation->clear();
+    FMarked = nullptr;
     // The entries under a heading stand in from it by a blank icon's width.
     QPixmap indent(14, 14);
     indent.fill(Qt::transparent);
@@ -268,8 +268,23 @@ void TMainFrame::MarkNavigation(const std::string& funcCode) {
     const std::string menu = MenuCodeOf(funcCode);
     for (int i = 0; i < FNavigation->count(); ++i)
         if (!IsHeading(FNavigation->item(i)) &&
-            FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == menu)
+            FNavigation->item(i)->data(Qt::UserRole).toString().toStdString() == menu) {
             FNavigation->setCurrentRow(i);
+            FMarked = FNavigation->item(i);
+        }
+}
+
+void TMainFrame::RestoreMark() {
+    // The press made its entry current: whatever the entry did (a page, a dialog, a refusal),
+    // the mark goes back to the entry of the page shown, and to none without a page.
+    if (FCurrentFunc.empty()) FMarked = nullptr;
+    MarkNavigation(FCurrentFunc);
+    if (FMarked) {
+        FNavigation->setCurrentItem(FMarked);
+    } else {
+        FNavigation->setCurrentRow(-1);
+        FNavigation->clearSelection();
+    }
 }
 
 void TMainFrame::ShowPreviousPage(QWidget* closing) {

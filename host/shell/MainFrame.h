@@ -92,6 +92,8 @@ protected:
 
 private:
     void MarkNavigation(const std::string& funcCode);
+    // After a click on the navigation: the mark back on the page shown.
+    void RestoreMark();
     // A heading stays shown while one of its entries is.
     void UpdateHeadings();
     // After `closing` closed: the page shown before it that is still open, else the empty one.
@@ -107,6 +109,8 @@ private:
     THandle FHandle;
     THandle FContainerHandle;
     QListWidget* FNavigation;
+    // The entry marked for the page shown; a page of a code no entry has keeps the last one.
+    QListWidgetItem* FMarked = nullptr;
     QStackedWidget* FContainer;
     QLabel* FCaption;
     std::map<THandle, std::string> FPages;

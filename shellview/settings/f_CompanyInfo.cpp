@@ -7,6 +7,7 @@
 
 #include "viewlib/settings/EventHook.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/draw/Draw.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace shellview::settings {
@@ -19,11 +20,12 @@ QFont PageFont13() {
     return font;
 }
 
-QToolButton* SaveButton(const char* name, QToolBar* bar) {
+// A tool bar shows or hides its widgets through their actions.
+QToolButton* SaveButton(const char* name, QToolBar* bar, QAction*& action) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QStringLiteral("保存"));
-    bar->addWidget(button);
+    action = bar->addWidget(button);
     return button;
 }
 
@@ -42,7 +44,7 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner)
     : Tfrm_CustomEx(owner), FEnv(env), FRules(env) {
     setObjectName(QStringLiteral("Tfrm_CompanyInfo"));
     setFont(PageFont13());
-    btnSave = SaveButton("btnSave", ModuleToolbar);
+    btnSave = SaveButton("btnSave", ModuleToolbar, FSaveAction);
     pgInfo = new QTabWidget(this);
     pgInfo->setObjectName(QStringLiteral("pgInfo"));
     auto* sheet = new QWidget(pgInfo);
@@ -61,6 +63,10 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner)
             edit = new QLineEdit(sheet);
             edit->setObjectName(QString::fromLatin1(name));
             edit->setReadOnly(true);
+            // The registration data is the tax office's: the field looks as fixed as it is.
+            QPalette look = edit->palette();
+            look.setColor(QPalette::Base, viewlib::DisabledControlFace());
+            edit->setPalette(look);
             editor = edit;
         }
         editor->setFixedWidth(360);
@@ -136,10 +142,13 @@ void Tfrm_CompanyInfo::LoadCompany() {
     const bool dept = agent->GetFBMSBBABZ() == 1;
     lblBMBH->setVisible(dept);
     edtBMBH->setVisible(dept);
+    // The department number is all the page saves: without it there is nothing to save.
+    FSaveAction->setVisible(dept);
 }
 
 void Tfrm_CompanyInfo::btnSaveClick() {
-    FRules.SaveDeptNumber(edtBMBH->text().toStdString(), edtBMBH->isVisibleTo(this));
+    if (!edtBMBH->isVisibleTo(this)) return;
+    FRules.SaveDeptNumber(edtBMBH->text().toStdString());
 }
 
 }  // namespace shellview::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -44,6 +45,7 @@ protected:
 private:
     const TSettingsEnv& FEnv;
     TCompanyInfo FRules;
+    QAction* FSaveAction = nullptr;
     bool FLoaded = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "viewlib/controls/MonthCalendar.h"
 #include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -150,7 +151,7 @@ void TktXPTolvikDateEdit::DropDown() {
     FCalendar->Arrange();
     const QRect screen =
         this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    const QPoint topLeft = PointOnScreen(this, QPoint(0, 0));
     int left = topLeft.x();
     if (left + FCalendar->width() > screen.right() + 1)
         left = screen.right() + 1 - FCalendar->width();

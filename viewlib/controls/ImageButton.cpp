@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "viewlib/draw/Draw.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -188,7 +189,7 @@ void TPNGImageButton::mouseReleaseEvent(QMouseEvent* event) {
             break;
         }
     if (!rect().contains(event->position().toPoint())) return;
-    if (PopupMenu) PopupMenu->popup(mapToGlobal(QPoint(0, height())));
+    if (PopupMenu) PopupMenu->popup(PointOnScreen(this, QPoint(0, height())));
     if (OnClick) OnClick();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "pinyin/PYIndexUnit.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -111,7 +112,7 @@ void TIntelligentSearch::ShowPopup() {
     if (!isEnabled()) return;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect work = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const QRect control(mapToGlobal(QPoint(0, 0)), size());
+    const QRect control = RectOnScreen(this);
     FPopup->setGeometry(PlaceSearchPopup(control, PopupHeight, work));
     FPopup->show();
     FPopup->activateWindow();

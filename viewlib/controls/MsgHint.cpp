@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include "viewlib/draw/StdFont.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -109,7 +110,7 @@ QFont TControlMsgHint::BalloonFont() const {
 
 QRect TControlMsgHint::AnchorRect() const {
     if (!FControl) return {};
-    return QRect(FControl->mapToGlobal(QPoint(0, 0)), FControl->size());
+    return RectOnScreen(FControl);
 }
 
 QRect TControlMsgHint::ScreenRect() const {
@@ -121,7 +122,7 @@ QRect TControlMsgHint::PaneRect() const {
     for (QWidget* w = FControl; w; w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
         if (area && area->viewport() == w)
-            return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            return RectOnScreen(w);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/draw/Draw.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -77,7 +78,7 @@ void TPopControl::ClearItems() {
 void TPopControl::DropDown() {
     const int rows = static_cast<int>(ShownItems().size());
     FList->setGeometry(
-        QRect(mapToGlobal(QPoint(0, height())), QSize(width(), rows * ItemHeight + 2)));
+        QRect(PointOnScreen(this, QPoint(0, height())), QSize(width(), rows * ItemHeight + 2)));
     FList->show();
 }
 

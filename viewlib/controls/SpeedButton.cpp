@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "viewlib/draw/Draw.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -97,7 +98,7 @@ void TUlvSpeedButton::SetGlyph(const QPixmap& strip) {
 }
 
 void TUlvSpeedButton::OpenMenu() {
-    if (QMenu* m = Menu()) m->popup(mapToGlobal(QPoint(0, height())));
+    if (QMenu* m = Menu()) m->popup(PointOnScreen(this, QPoint(0, height())));
 }
 
 void TUlvSpeedButton::paintEvent(QPaintEvent*) {

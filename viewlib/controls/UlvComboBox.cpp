@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "viewlib/controls/MsgHint.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -142,6 +143,8 @@ void TUlvComboBox::showPopup() {
     ApplyListWidth();
     FDropped = true;
     update();
+    // The list goes where Qt maps the box.
+    SyncWindowPlace(this);
     QComboBox::showPopup();
 }
 

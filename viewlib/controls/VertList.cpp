@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "codedict/api/f_CodeDictIntf.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -190,7 +191,7 @@ void TVertListControl::DropDown() {
     FBalloon.Release();
     if (!FModel.Open(ClearButtonShown())) return;
     FForm->Rebuild();
-    FForm->move(mapToGlobal(QPoint(0, height() + 2)));
+    FForm->move(PointOnScreen(this, QPoint(0, height() + 2)));
     FForm->show();
 }
 

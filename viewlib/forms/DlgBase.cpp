@@ -13,6 +13,7 @@
 #include "viewlib/draw/Draw.h"
 #include "viewlib/draw/StdFont.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace viewlib {
 
@@ -133,6 +134,7 @@ void Tfrm_DlgBase::showEvent(QShowEvent* e) {
         FormCreate();
     }
     QDialog::showEvent(e);
+    SyncWindowPlaceWhenShown(this);
 }
 
 void Tfrm_DlgBase::FormCreate() {
@@ -179,6 +181,8 @@ void Tfrm_DlgBase::TitleDoubleClicked() {
 bool Tfrm_DlgBase::TitlePressed() {
     if (FMaximized) return false;
     QWindow* w = windowHandle();
+    // The window manager drags from the press as Qt maps it onto the screen.
+    SyncWindowPlace(this);
     return w && w->startSystemMove();
 }
 

@@ -21,6 +21,7 @@
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
 #include "withholdcore/api/f_Ulv_YKYJ_TaxItemIntf.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace withholdview::import {
 
@@ -318,8 +319,8 @@ void TBaseVSTMgr::MouseMove(const QPoint& windowPos) {
         }
         FBalloon->setText(GridText(error->Message));
         FBalloon->adjustSize();
-        FBalloon->move(view->viewport()->mapToGlobal(
-            QPoint(cell.left(), cell.top() + FViewer->GetRowHeight())));
+        FBalloon->move(viewlib::PointOnScreen(view->viewport(),
+                                            QPoint(cell.left(), cell.top() + FViewer->GetRowHeight())));
         FBalloon->show();
         return;
     }

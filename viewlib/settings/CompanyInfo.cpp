@@ -48,20 +48,19 @@ bool TCompanyInfo::Store(framework::IKjywrInfo& agent, const std::string& params
     return true;
 }
 
-bool TCompanyInfo::SaveDeptNumber(const std::string& number, bool shown) {
+bool TCompanyInfo::SaveDeptNumber(const std::string& number) {
     constexpr const char* Name = "Tfrm_CompanyInfo.btnSaveClick";
     try {
-        if (shown && number.empty()) {
+        if (number.empty()) {
             FEnv.Message(DeptNumberMissingText);
             return false;
         }
         const rtl::Ref<svclib::IBaseFuncs> funcs = FEnv.BaseFuncs();
         const std::string trimmed = rtl::Trim(number);
-        if (shown && (!funcs || !company::IsDeptNumber(*funcs, trimmed))) {
+        if (!funcs || !company::IsDeptNumber(*funcs, trimmed)) {
             FEnv.Message(company::TextBMBHDigits);
             return false;
         }
-        if (!funcs) throw std::runtime_error("no common functions");
         const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
         if (!agent) throw std::runtime_error("no current agent");
         // A department that has a name keeps it; the number stands in only for none.

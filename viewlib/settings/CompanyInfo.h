@@ -46,9 +46,8 @@ public:
     explicit TCompanyInfo(const TSettingsEnv& env) : FEnv(env) {}
 
     // Saves the department number of the agent; the stored department name and switch stay.
-    // False (told why) when it was not saved. The number is checked only where the page shows
-    // it (`shown`): a company without departments keeps the number it has.
-    bool SaveDeptNumber(const std::string& number, bool shown = true);
+    // False (told why) when it was not saved.
+    bool SaveDeptNumber(const std::string& number);
     // The earlier layout's editable fields: e-mail, listed company ("是"/"否" as `listed`) and
     // capital, as typed. Nothing is saved or shown when all three equal the stored values (the
     // capital compared as the page shows it, with two decimals).

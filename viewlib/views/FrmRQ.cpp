@@ -8,6 +8,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "viewlib/controls/ImageButton.h"
+#include "viewlib/controls/WindowPlace.h"
 
 namespace shellview::forms {
 
@@ -160,7 +161,7 @@ void TFrmRQ::Watch(bool on) {
 bool TFrmRQ::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
-        const QRect panel(FPanel->mapToGlobal(QPoint(0, 0)), FPanel->size());
+        const QRect panel = viewlib::RectOnScreen(FPanel);
         if (press->button() == Qt::LeftButton && !panel.contains(press->globalPosition().toPoint()))
             SetPickerVisible(false);
     }

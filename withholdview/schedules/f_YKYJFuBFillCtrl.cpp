@@ -116,6 +116,17 @@ std::string TFuBFillController::AskTarget(const char* proposed) {
     return target;
 }
 
+bool TFuBFillController::ExportTemplateInUse() {
+    // The export reads its template: one another program holds is checked as the target is.
+    const std::string templet =
+        (std::filesystem::path(framework::GlobalVarsSubAppInfo()->GetTemplatesPath()) /
+         Texts().ExportTemplate)
+            .string();
+    if (!reportfill::FileInUse(templet)) return false;
+    Say(rtl::Format("模板文件[%s]正在被使用，请先关闭该模板文件，再进行本操作。", {templet}));
+    return true;
+}
+
 void TFuBFillController::DownloadTemplate() {
     namespace fs = std::filesystem;
     try {
@@ -181,6 +192,8 @@ void TFuBFillController::Export() {
     try {
         if (FModel->Count() == 0) {
             Say(rtl::Format(Texts().NoRecords, {MonthText()}));
+        } else if (ExportTemplateInUse()) {
+            return;
         } else if (const std::string target = AskTarget(Texts().Title); !target.empty()) {
             if (FModel->Export(target) != 0) {
                 if (!ErrorText(FModel->LastError()).empty())

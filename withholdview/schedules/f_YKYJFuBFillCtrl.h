@@ -44,6 +44,8 @@ private:
     // The save dialog's file with ".xls" appended, empty when the user or the target check
     // stopped.
     std::string AskTarget(const char* proposed);
+    // The export's template held by another program: said, and true.
+    bool ExportTemplateInUse();
     TInsKind FKind;
     std::unique_ptr<IInsSchedule> FModel;
     bool FBusy = false;

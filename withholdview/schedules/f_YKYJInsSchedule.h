@@ -31,6 +31,7 @@ struct TInsTexts {
     const char* NoRecords;        // export of an empty month, "%s" the month
     const char* TemplateFile;     // below the help folder
     const char* TemplateName;     // proposed name of the downloaded template
+    const char* ExportTemplate;   // the export's template, below the templates folder
     const char* EditShowName;     // Show function of the editor
     const char* EditLogName;      // class name of the editor
     const char* EditCaption;      // caption and title of the editor

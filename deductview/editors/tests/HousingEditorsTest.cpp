@@ -418,6 +418,45 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
     EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFDKZCMXB"), 0);
 }
 
+// The borrower and first-home pairs as the clerk left them before choosing the person are what
+// the new loan holds and shows once the person is chosen.
+TEST_F(HousingEditorsTest, LoanNewKeepsThePairsChosenBeforeThePerson) {
+    struct TCase {
+        const char* Name;
+        bool Borrower;  // "是" of 本人是否借款人
+        bool FirstHome;  // "是" of the first-home pair
+    } cases[] = {{"as they start", true, false},
+                 {"both turned", false, true},
+                 {"borrower turned back", true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Runner.Drive = [&](QDialog& dialog) {
+            auto& form = dynamic_cast<Tfrm_ZXFJKCZFDKEdit&>(dialog);
+            WaitFilled(form);
+            if (!c.Borrower) QTest::mouseClick(form.rbNotJKR, Qt::LeftButton);
+            if (c.Borrower && c.FirstHome) {
+                QTest::mouseClick(form.rbNotJKR, Qt::LeftButton);
+                QTest::mouseClick(form.rbJKR, Qt::LeftButton);
+            }
+            if (c.FirstHome) QTest::mouseClick(form.rbHQST, Qt::LeftButton);
+            PickPerson(form.edtXM, "zs");
+            form.Filled = false;
+            WaitFilled(form);
+            EXPECT_EQ(form.rbJKR->isChecked(), c.Borrower);
+            EXPECT_EQ(form.rbNotJKR->isChecked(), !c.Borrower);
+            EXPECT_EQ(form.rbHQST->isChecked(), c.FirstHome);
+            ASSERT_NE(form.House(false), nullptr);
+            EXPECT_EQ(form.House(false)->GetJKR(), c.Borrower ? 1 : 0);
+            EXPECT_EQ(form.House(false)->GetHQST(), c.FirstHome ? 1 : 0);
+            if (c.FirstHome) EXPECT_EQ(form.House(false)->GetKCBL(), 50);
+            Env.UI().QueueResult(2);
+            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        };
+        List.Open(TZXFJKCKind::ZFDK, nullptr);
+        EXPECT_EQ(Runner.Count, &c - cases + 1);
+    }
+}
+
 TEST_F(HousingEditorsTest, LoanEditUnchangedStoredChoiceAndTheFirstRepaymentSaved) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZFDKZCManager>();
     StoreHousing(*manager, Env, "P2", Loan());

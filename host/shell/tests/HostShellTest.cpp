@@ -450,6 +450,9 @@ protected:
         TFrameHandlers h;
         h.Help = [this](const std::string& code) { FHelp.push_back(code); };
         h.Shown = [this](const std::string& code) { FShownAgain.push_back(code); };
+        h.Open = [this](const std::string& code) {
+            if (FOpen) FOpen(code);
+        };
         h.Inner = [this](uintptr_t, const std::string& params) {
             FInner.push_back(params);
             return std::string("result=1;");
@@ -462,6 +465,8 @@ protected:
     TMainFrame FFrame;
     THostShell FShell;
     std::vector<std::string> FHelp, FInner, FShownAgain;
+    // What a navigation click does; nothing (a refusal) unless set.
+    std::function<void(const std::string&)> FOpen;
 };
 
 // A page that records the messages the host sends it.
@@ -561,6 +566,57 @@ TEST_F(FrameMessageTest, NavigationMarksTheFunctionShown) {
         FFrame.ShowPage(new TRecordingPage(), c.Shown);
         ASSERT_NE(navigation->currentItem(), nullptr) << c.Shown;
         EXPECT_EQ(navigation->currentItem()->text().toStdString(), c.Marked) << c.Shown;
+    }
+}
+
+// A click on an entry that refuses (its reason said, nothing opened) gives the mark back to the
+// entry of the page shown, to none without a page; an entry that opens its page takes it.
+TEST_F(FrameMessageTest, ARefusingEntryGivesTheMarkBackToThePageShown) {
+    std::vector<TNavEntry> entries;
+    for (const TFunctionEntry& e : FunctionTable()) entries.push_back({e.Code, e.Name});
+    FFrame.SetNavigation(entries);
+    FFrame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FFrame));
+    auto* navigation = FFrame.findChild<QListWidget*>("Navigation");
+    ASSERT_NE(navigation, nullptr);
+    auto entry = [&](const char* name) -> QListWidgetItem* {
+        for (int i = 0; i < navigation->count(); ++i)
+            if (navigation->item(i)->text() == QString::fromUtf8(name)) return navigation->item(i);
+        return nullptr;
+    };
+    auto marked = [&] {
+        const QList<QListWidgetItem*> selected = navigation->selectedItems();
+        QListWidgetItem* current = navigation->currentItem();
+        if (!current && selected.isEmpty()) return std::string();
+        if (!current || selected != QList<QListWidgetItem*>{current}) return std::string("?");
+        return current->text().toStdString();
+    };
+    std::vector<std::string> asked;
+    const std::string opening = "M9300-02-01-00-00";  // 人员信息采集 opens its page
+    FOpen = [&](const std::string& code) {
+        asked.push_back(code);
+        if (code == opening) FFrame.ShowPage(new TRecordingPage(), code);
+    };
+    const struct {
+        const char* Name;
+        const char* ShownFirst;  // the page shown before the click, nullptr for none
+        const char* Clicked;
+        const char* Marked;
+    } cases[] = {{"no page", nullptr, "税款缴纳", ""},
+                 {"a page of an entry", "M9300-06-01-00-00", "税款缴纳", "综合所得申报"},
+                 {"a page of no entry", "106-01-00-00-00", "税款缴纳", "综合所得申报"},
+                 {"an entry that opens", "M9300-06-01-00-00", "人员信息采集", "人员信息采集"},
+                 {"refused after it", nullptr, "税款缴纳", "人员信息采集"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.ShownFirst) FFrame.ShowPage(new TRecordingPage(), c.ShownFirst);
+        QListWidgetItem* item = entry(c.Clicked);
+        ASSERT_NE(item, nullptr);
+        asked.clear();
+        QTest::mouseClick(navigation->viewport(), Qt::LeftButton, {},
+                          navigation->visualItemRect(item).center());
+        EXPECT_EQ(asked, std::vector<std::string>{item->data(Qt::UserRole).toString().toStdString()});
+        EXPECT_EQ(marked(), c.Marked);
     }
 }
 

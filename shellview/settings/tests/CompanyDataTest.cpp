@@ -21,6 +21,7 @@
 #include "shellview/settings/f_TaxDeclarerInfoMgr.h"
 #include "shellview/settings/f_TaxInfoMgr.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/draw/Draw.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/tests/QtTestApp.h"
 
@@ -550,14 +551,30 @@ TEST(CompanyInfoPage, ShowsTheAgentAndSavesTheDepartment) {
         EXPECT_EQ(page.cbbIsListed->currentText(), QStringLiteral("否"));
         EXPECT_FALSE(page.edtEmail->isVisible());
         EXPECT_EQ(page.edtBMBH->isVisible(), filed == 1);
+        // The registration fields take no typing and look it: the read-only face, not the
+        // white of an input.
+        TypeInto(page.edtKJYWRMC, QStringLiteral("x"));
+        EXPECT_EQ(page.edtKJYWRMC->text(), QStringLiteral("广州明远信息科技有限公司"));
+        const auto face = [](QWidget* w) {
+            const QImage shot = w->grab().toImage();
+            return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+        };
+        for (QLineEdit* fixed : {page.edtKJYWRBM, page.edtKJYWRMC, page.edtZGSWJG, page.edtAddr})
+            EXPECT_EQ(face(fixed), viewlib::DisabledControlFace()) << fixed->objectName().toStdString();
+        // The tool bar lays its buttons out once the page is up.
+        QApplication::processEvents();
         if (filed == 0) {
-            // No department row: nothing asks for a number the clerk cannot see; the company
-            // keeps the number it has (none).
-            ClickOn(page.btnSave);
-            EXPECT_EQ(d.F.Messages, Texts{CompanySavedText});
-            EXPECT_EQ(d.Saved, Texts{"BMBH=;BMMC=;FBMSBSFQY=0;"});
+            // No department row: the page holds nothing to save and offers no save.
+            EXPECT_FALSE(page.btnSave->isVisible());
+            EXPECT_TRUE(d.Saved.empty());
             continue;
         }
+        EXPECT_TRUE(page.btnSave->isVisible());
+        EXPECT_EQ(face(page.edtBMBH), QColor(Qt::white));
+        // Nothing typed: the number is asked for.
+        ClickOn(page.btnSave);
+        EXPECT_EQ(d.F.LastMessage(), DeptNumberMissingText);
+        EXPECT_TRUE(d.Saved.empty());
         TypeInto(page.edtBMBH, QStringLiteral("1x05"));
         EXPECT_EQ(page.edtBMBH->text(), QStringLiteral("105"));
         ClickOn(page.btnSave);

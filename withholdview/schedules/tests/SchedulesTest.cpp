@@ -484,6 +484,36 @@ TEST_F(SchedulesWorkbookTest, ATargetInUseIsNamedAndLeftAlone) {
     EXPECT_EQ(text, "kept");
 }
 
+// The export's template held by another program stops the export before a target is asked
+// for, naming the template; freed, the export goes on.
+TEST_F(SchedulesWorkbookTest, AnExportTemplateInUseIsNamedAndNothingWritten) {
+    namespace fs = std::filesystem;
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650, SRE = 10000 WHERE SYJKBX > 0");
+    const fs::path templates = Client / "Misc/Template";
+    for (const TInsKind kind : {TInsKind::Health, TInsKind::Pension}) {
+        const fs::path templet = templates / InsTexts(kind).ExportTemplate;
+        SCOPED_TRACE(templet.filename().string());
+        if (!fs::exists(templet)) std::ofstream(templet) << "template";
+        const fs::path lock = templates / (".~lock." + templet.filename().string() + "#");
+        std::ofstream(lock) << "someone";
+        auto view = View(kind);
+        const fs::path target = Client / "导出的明细.xls";
+        const std::string refusal =
+            "模板文件[" + templet.string() + "]正在被使用，请先关闭该模板文件，再进行本操作。";
+        Env.Env.UI().QueueText(target.string());
+        QTest::mouseClick(view->btnExport, Qt::LeftButton);
+        EXPECT_EQ(Messages().back(), refusal);
+        EXPECT_FALSE(fs::exists(target)) << "nothing written";
+        // Freed, the export goes on to its target.
+        fs::remove(lock);
+        const size_t said = Messages().size();
+        QTest::mouseClick(view->btnExport, Qt::LeftButton);
+        ASSERT_GT(Messages().size(), said);
+        EXPECT_NE(Messages().back(), refusal);
+        fs::remove(target);
+    }
+}
+
 TEST_F(SchedulesWorkbookTest, PensionTemplateIsTheImportWorkbook) {
     Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 650, SRE = 10000 WHERE SYJKBX > 0");
     auto view = View(TInsKind::Pension);
