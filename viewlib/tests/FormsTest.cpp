@@ -711,5 +711,16 @@ TEST(Screenshots, GridWithFooterPanelAndDialog) {
     save(dlg, "dialog.png");
 }
 
+// A double click in one case leaves no button held for the next case of the process, whose
+// moves would be drags (run in this order, as one program runs them).
+TEST(QtMouseStateTest, ADoubleClickInOneCase) {
+    QPushButton button;
+    button.show();
+    QTest::mouseDClick(&button, Qt::LeftButton);
+}
+TEST(QtMouseStateTest, LeavesNoButtonHeldForTheNextCase) {
+    EXPECT_EQ(QTestPrivate::qtestMouseButtons, Qt::NoButton);
+}
+
 }  // namespace
 }  // namespace viewlib
