@@ -377,12 +377,14 @@ function(ulv_test_pch_targets)
     target_precompile_headers(ulv_qt_pch PRIVATE ${ULV_PCH_STD_HEADERS} ${ULV_PCH_QT_HEADERS})
     _ulv_pch_program(ulv_qt_test_pch)
     target_link_libraries(ulv_qt_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
-        nlohmann_json::nlohmann_json)
+        nlohmann_json::nlohmann_json testing_headers)
     target_include_directories(ulv_qt_test_pch SYSTEM PRIVATE
         $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    # The one exception to the project's headers staying out: how checks print Qt's values must
+    # be the same in every unit of a program.
     target_precompile_headers(ulv_qt_test_pch PRIVATE
         <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${ULV_PCH_STD_HEADERS}
-        ${ULV_PCH_QT_HEADERS} <QTest>)
+        ${ULV_PCH_QT_HEADERS} <QTest> <testing/QtPrinters.h>)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _ulv_qt_pch_assign)
 endfunction()
 
