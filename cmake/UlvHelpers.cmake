@@ -218,6 +218,33 @@ function(_ulv_test_program_setup name)
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60)
+    _ulv_test_shards(${name} "${wrapper}")
+endfunction()
+
+# ctest registers the program's cases through cmake/UlvTestShards.cmake: each case a test of its
+# own as gtest_discover_tests made them, or, with ULV_TEST_SHUFFLE set, shards of about
+# ULV_TEST_CASES_PER_SHARD cases (a folder may set fewer where its cases take minutes each) that
+# run their cases together in one process in a shuffled order.
+set(ULV_TEST_CASES_PER_SHARD 40)
+function(_ulv_test_shards name wrapper)
+    # gtest_discover_tests appended its include file last; ours includes it in the per-case mode.
+    get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    list(POP_BACK includes per_case)
+    if(NOT per_case MATCHES "/${name}\\[[0-9]+\\]_include\\.cmake$")
+        message(FATAL_ERROR "_ulv_test_shards(${name}): unexpected test include file ${per_case}")
+    endif()
+    string(REGEX REPLACE "_include\\.cmake$" "_tests.cmake" cases ${per_case})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/UlvTestShards.cmake]==])
+ulv_test_shards(PROGRAM [==[${name}]==]
+    CASES_FILE [==[${cases}]==]
+    PER_CASE_FILE [==[${per_case}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    CASES_PER_SHARD ${ULV_TEST_CASES_PER_SHARD}
+    COMMAND ${wrapper} [==[$<TARGET_FILE:${name}>]==])
+")
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${file})
 endfunction()
 
 # Runs at the end of a folder with tests: its one test program.
@@ -350,12 +377,14 @@ function(ulv_test_pch_targets)
     target_precompile_headers(ulv_qt_pch PRIVATE ${ULV_PCH_STD_HEADERS} ${ULV_PCH_QT_HEADERS})
     _ulv_pch_program(ulv_qt_test_pch)
     target_link_libraries(ulv_qt_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
-        nlohmann_json::nlohmann_json)
+        nlohmann_json::nlohmann_json testing_headers)
     target_include_directories(ulv_qt_test_pch SYSTEM PRIVATE
         $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    # The one exception to the project's headers staying out: how checks print Qt's values must
+    # be the same in every unit of a program.
     target_precompile_headers(ulv_qt_test_pch PRIVATE
         <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${ULV_PCH_STD_HEADERS}
-        ${ULV_PCH_QT_HEADERS} <QTest>)
+        ${ULV_PCH_QT_HEADERS} <QTest> <testing/QtPrinters.h>)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _ulv_qt_pch_assign)
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "deductcore/core/f_ZXFJKCStandards.h"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "deductcore/core/f_ZXFJKCRecords.h"
@@ -179,6 +180,12 @@ std::vector<TAmountRow> AmountRows(TKind kind, IUlv_ZXFJKC_SBZB& record,
         result.push_back({elderFirst, elderLast, amount, 1});
     }
     return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const TAmountRow& row) {
+    return out << '{' << row.KCYXQQ << ".." << row.KCYXQZ << ' ' << row.KCJE.ToString() << ' '
+               << (row.YDBZ == 1 ? "monthly" : row.YDBZ == 0 ? "once" : std::to_string(row.YDBZ))
+               << '}';
 }
 
 }  // namespace deductcore

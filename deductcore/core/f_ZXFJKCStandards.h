@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ struct TAmountRow {
 
     friend bool operator==(const TAmountRow&, const TAmountRow&) = default;
 };
+// "{2024-01-01..2024-12-31 1000.00 monthly}" ("once" for YDBZ 0), as checks name a row.
+std::ostream& operator<<(std::ostream& out, const TAmountRow& row);
 
 // The monthly rent of a work city code (0 when unknown).
 using TRentOfCity = std::function<rtl::Currency(std::string_view city)>;

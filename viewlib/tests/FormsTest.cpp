@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWidget>
 #include <filesystem>
 #include <memory>
 
@@ -709,6 +711,36 @@ TEST(Screenshots, GridWithFooterPanelAndDialog) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     save(dlg, "dialog.png");
+}
+
+// A double click and a move in one case leave the next case of the process no button held (its
+// moves would be drags) and the cursor elsewhere (its move to the same place would send nothing);
+// run in this order, as one program runs them.
+class TMoveCounter : public QWidget {
+public:
+    TMoveCounter() {
+        setMouseTracking(true);
+        setGeometry(100, 100, 120, 40);
+        show();
+    }
+    int Moves = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent*) override { ++Moves; }
+};
+
+TEST(QtMouseStateTest, ADoubleClickAndAMoveInOneCase) {
+    TMoveCounter widget;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QTest::mouseMove(&widget, QPoint(30, 20));
+    QTest::mouseDClick(&widget, Qt::LeftButton, {}, QPoint(30, 20));
+}
+TEST(QtMouseStateTest, LeaveTheNextCaseNoButtonHeldAndItsMovesMoving) {
+    EXPECT_EQ(QTestPrivate::qtestMouseButtons, Qt::NoButton);
+    TMoveCounter widget;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QTest::mouseMove(&widget, QPoint(30, 20));
+    EXPECT_GE(widget.Moves, 1);
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ TEST(ZXFJKCStandards, YearsPickTheirStandard) {
     }
 }
 
+// A failed check of amount rows shows the rows, not their bytes.
+TEST(ZXFJKCStandards, AnAmountRowPrintsAsItsValues) {
+    EXPECT_EQ(::testing::PrintToString(TAmountRow{"2024-01-01", "2024-12-31", Yuan(1000), 1}),
+              "{2024-01-01..2024-12-31 1000.00 monthly}");
+    EXPECT_EQ(::testing::PrintToString(std::vector<TAmountRow>{
+                  {"2024-03-01", "2024-12-31", rtl::Currency::Parse("3600.5"), 0}}),
+              "{ {2024-03-01..2024-12-31 3600.50 once} }");
+}
+
 TEST(ZXFJKCStandards, ValidityIsCutToTheYear) {
     struct Case {
         rtl::TDateTime From, To;

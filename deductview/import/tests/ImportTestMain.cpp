@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "testing/QtMouseState.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "testing/QtMouseState.h"
+
 namespace host::qttest {
 
 class QtShellApp : public ::testing::Environment {

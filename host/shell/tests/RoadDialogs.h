@@ -67,6 +67,17 @@ private:
         std::function<void(QWidget*)> Answer;
     };
 
+    // Qt does not fire a timer again while its slot runs, so a box that an answer or a dismissal
+    // opens in a modal loop of its own would wait unseen for ever: a timer of its own watches
+    // while `act` runs.
+    void Watched(const std::function<void()>& act) {
+        QTimer nested;
+        nested.setInterval(FTimer.interval());
+        QObject::connect(&nested, &QTimer::timeout, [this] { Watch(); });
+        nested.start();
+        act();
+    }
+
     static void Dismiss(QWidget* w) {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->buttons().isEmpty()) {
             (box->escapeButton() ? box->escapeButton() : box->buttons().back())->click();
@@ -83,8 +94,11 @@ private:
     }
 
     void Watch() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!IsDialog(w)) continue;
+        // An answer may close and delete windows met later in this turn.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QPointer<QWidget> w : std::vector<QPointer<QWidget>>(windows.begin(),
+                                                                         windows.end())) {
+            if (!w || !IsDialog(w)) continue;
             bool known = false;
             for (const auto& h : FHandled) known = known || h == w;
             if (known) continue;
@@ -103,12 +117,13 @@ private:
             while (it != FExpected.end() && description.find(it->Match) == std::string::npos) ++it;
             if (it == FExpected.end()) {
                 Unexpected.push_back(description);
-                Dismiss(w);
+                std::fprintf(stderr, "dismissed an unexpected dialog: %s\n", description.c_str());
+                Watched([&] { Dismiss(w); });
                 continue;
             }
             auto answer = std::move(it->Answer);
             FExpected.erase(it);
-            answer(w);
+            Watched([&] { answer(w); });
         }
         std::vector<QPointer<QWidget>> still;
         for (const auto& h : FHandled)

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <string>
 
 #include "rtl/JsonDepth.h"
@@ -89,6 +90,14 @@ TEST(ParseOutsideJsonTest, AnObjectOfManyMembersKeepsTheirOrderAndTheLastOfARepe
         ASSERT_EQ(value, expected == 7 ? -7 : expected);
         ++expected;
     }
+}
+
+// A read past the JSON library's precondition (a missing key of a constant object) raises, so
+// that the operation's boundary or the test case takes it instead of the process ending.
+TEST(JsonDepthTest, TheLibrarysBrokenPreconditionRaises) {
+    const nlohmann::json object = {{"month", "201903"}};
+    EXPECT_EQ(object["month"], "201903");
+    EXPECT_THROW((void)object["year"], std::logic_error);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "testing/QtMouseState.h"
+
 // The widgets need one application object for the whole program.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -15,6 +15,12 @@ namespace {
 
 using M = TCalendarMode;
 
+// A failed check of dates shows the dates, not their bytes.
+TEST(DateRules, ADatePrintsAsItsText) {
+    EXPECT_EQ(::testing::PrintToString(QDate(2019, 2, 28)), "2019-02-28");
+    EXPECT_EQ(::testing::PrintToString(QDate()), "(invalid date)");
+}
+
 TEST(DateRules, TypedTextsByMode) {
     struct Row {
         const char* typed;

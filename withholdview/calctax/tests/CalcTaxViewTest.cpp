@@ -498,8 +498,9 @@ TEST_F(CalcTaxView, TheCalculationAndDeclarationGridsShowTheirCaptionsWhole) {
     EXPECT_EQ(testsupport::CutCaptions(*calc->Grid->Frame().Main()->header()), "");
     Tfrm_YKYJReportDeclare* view = OpenDeclare();
     ASSERT_NE(view, nullptr);
-    const QHeaderView& header = *view->VSTMain->header();
+    QHeaderView& header = *view->VSTMain->header();
     EXPECT_EQ(testsupport::CutCaptions(header), "");
+    EXPECT_EQ(testsupport::CutCaptionsAsDrawn(header), "");
     EXPECT_EQ(header.sectionSize(0), 268);
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(header.sectionSize(c), 120) << c;
     EXPECT_GE(header.sectionSize(6), 120);
