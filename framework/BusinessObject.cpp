@@ -53,19 +53,26 @@ const char* KindLabel(const TPropInfo& p) {
     }
 }
 
-// A whole number from text; a decimal text is rounded as the class library's variants did
-// (half to even). Throws EConvertError for text that is no number, ERangeError beyond 64 bits.
+// A whole number from text. A decimal text is taken only when it holds no fraction ("12.0"):
+// a fraction is refused, never rounded. Throws EConvertError for text that is no whole number,
+// ERangeError beyond 64 bits.
 int64_t ParseWholeNumber(std::string_view text) {
     int64_t v = 0;
     if (rtl::TryStrToInt64(text, v)) return v;
     double d = 0;
-    if (!rtl::TryStrToFloat(text, d))
-        throw rtl::EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    double r = std::nearbyint(d);
+    const auto notWhole = [&] {
+        return rtl::EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    };
+    if (!rtl::TryStrToFloat(text, d) || std::trunc(d) != d) throw notWhole();
+    // A fraction too small for a double to hold still makes no whole number.
+    const size_t point = text.find('.');
+    if (point != std::string_view::npos && text.find_first_of("eE") == std::string_view::npos &&
+        text.find_first_not_of("0 \t\r\n", point + 1) != std::string_view::npos)
+        throw notWhole();
     // 2^63 is exactly representable; anything at or beyond it does not fit.
-    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
         throw rtl::ERangeError("integer value out of range");
-    return static_cast<int64_t>(r);
+    return static_cast<int64_t>(d);
 }
 
 int64_t CheckRange(const TPropInfo& p, int64_t v) {
@@ -214,6 +221,19 @@ std::optional<TPropValue> DirectValue(const TPropInfo& p, const TPropInfo& src,
     if (p.Kind == pkVariant) {
         if (src.Kind == pkEnumeration || src.Kind == pkSet) return ValueText(src, v);
         return v;
+    }
+    // A record's number copied into a whole-number field is rounded half to even, as the class
+    // library's copies did; only a text from outside is refused for its fraction.
+    if (p.Kind == pkInteger || p.Kind == pkInt64) {
+        std::optional<double> d;
+        if (auto* f = std::get_if<double>(&v)) d = *f;
+        if (auto* c = std::get_if<rtl::Currency>(&v)) d = c->ToDouble();
+        if (d) {
+            const double r = std::nearbyint(*d);
+            if (r >= -9223372036854775808.0 && r < 9223372036854775808.0 &&
+                int64_t(r) >= p.MinValue && int64_t(r) <= p.MaxValue)
+                return int64_t(r);
+        }
     }
     return std::nullopt;
 }
@@ -425,12 +445,12 @@ void TBusinessObject::SetPropValueText(const TPropInfo& prop, std::string_view t
     // The class name is demangled only for a message: a load sets millions of properties.
     auto name = [&] { return ClassName() + "." + prop.Name; };
     auto formatError = [&] {
-        return rtl::Format(kFormatErrorFmt, {name(), text, KindLabel(prop)});
+        return rtl::Format(kFormatErrorFmt, {name(), rtl::ShownText(text), KindLabel(prop)});
     };
     try {
         if (auto v = ParseValue(prop, text)) prop.Set(*this, *v);
     } catch (const rtl::ERangeError&) {
-        throw rtl::ERangeError(rtl::Format(kRangeErrorFmt, {name(), text}));
+        throw rtl::ERangeError(rtl::Format(kRangeErrorFmt, {name(), rtl::ShownText(text)}));
     } catch (const rtl::EPropertyConvertError&) {
         throw rtl::EPropertyConvertError(formatError());
     } catch (const rtl::EConvertError&) {

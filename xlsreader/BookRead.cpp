@@ -4,6 +4,7 @@
 
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
+#include "xlsreader/contract/ReaderContract.h"
 
 namespace xlsreader {
 
@@ -46,6 +47,11 @@ bool ReadBook(const std::filesystem::path& file, const std::string& shownPath,
             }
         }
         return true;
+    } catch (const workbook::EWorkbookError& e) {
+        // A bound on the size, whenever it is met, is the workbook's fault, not the time's.
+        detail = e.GetKind() == workbook::EWorkbookError::Kind::Limit
+                     ? ReasonTooLarge + std::string(e.what())
+                     : e.what();
     } catch (const std::exception& e) {
         detail = e.what();
     } catch (...) {

@@ -13,7 +13,8 @@ namespace xlsreader {
 // Reads `file` directly (never through the converter) into `out`, whose FileName becomes
 // `shownPath` cut to its bound. The read stops as soon as `cancel` is set. False with the
 // reader's message in `detail` when the file cannot be read, a cell holds more than MaxCellChars
-// characters or the texts together pass MaxRecordTextBytes. Never throws.
+// characters or the texts together pass MaxRecordTextBytes. A workbook refused for its size
+// (not for `cancel`) has a `detail` that begins with ReasonTooLarge. Never throws.
 bool ReadBook(const std::filesystem::path& file, const std::string& shownPath,
               const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail);
 

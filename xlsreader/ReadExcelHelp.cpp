@@ -34,6 +34,9 @@ void SetEvent(const std::string& runId, const char* name) {
     if (auto event = winapi::TNamedEvent::Open(name, runId)) event->Set();
 }
 
+// Whether a failed load's detail is a refusal for the workbook's size (ReadBook's words).
+bool RefusedForSize(const std::string& detail) { return detail.rfind(ReasonTooLarge, 0) == 0; }
+
 }  // namespace
 
 uint32_t GroupSizeFor(uint64_t physicalMb) { return physicalMb > 1500 ? 50 : 20; }
@@ -298,13 +301,17 @@ void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::str
         budget.Disarm();
         Touch();
         if (!slot.Loaded) {
-            slot.TooSlow = budget.Overrun();
+            const bool tooLarge = RefusedForSize(detail);
+            slot.TooSlow = !tooLarge && budget.Overrun();
             if (slot.TooSlow) detail = "读取超时";
             FLog.Write("[TFileReadThread]" + slot.Path + " " + detail);
-            slot.Refused = true;
+            // Too large stays too large: no repair run reads it again.
+            slot.Refused = !tooLarge;
             if (slot.TooSlow) {
                 // A busy machine, not a damaged file: the clerk is told so.
                 slot.Reason = ReasonLoadTooSlow;
+            } else if (tooLarge) {
+                slot.Reason = detail;
             } else {
                 // The clerk sees where the workbook failed (sheet, row, column), not only the log.
                 slot.Reason = ReasonLoadFailed;
@@ -419,12 +426,14 @@ void TReadExcelHelp::RepairOne(const TRepairPath& waiting, const fs::path* conve
             budget.Arm(std::max<std::chrono::milliseconds>(FBudget, RepairLoadBudget));
             ok = FHooks.Load(p, p, budget.Flag(), book, detail);
             budget.Disarm();
-            if (!ok && budget.Overrun()) {
+            if (!ok && !RefusedForSize(detail) && budget.Overrun()) {
                 AddFailFile(p, ReasonLoadTooSlow);
                 return;
             }
             if (!ok) {
-                AddFailFile(p, ReasonLoadFailed + (detail.empty() ? "" : "：" + detail));
+                AddFailFile(p, RefusedForSize(detail)
+                                   ? detail
+                                   : ReasonLoadFailed + (detail.empty() ? "" : "：" + detail));
                 return;
             }
         } else {

@@ -47,17 +47,6 @@ size_t TextCharsMax(std::string_view field) {
     return field == "FWZLDZ_XXDZ" || field == "FWXXDZ" ? 200 : 100;
 }
 
-// Whether the UTF-8 text holds a control character (C0, DEL or C1).
-bool HasControl(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-            return true;
-    }
-    return false;
-}
-
 // The text fields (no key) of a row, as named in its field table.
 template <class Row>
 std::string TextFieldsError(Row& row, const std::vector<framework::TFieldColumn<Row>>& columns) {
@@ -408,7 +397,7 @@ const std::vector<TRecordRule>& RecordRules(TKind kind) {
 }
 
 std::string TextError(std::string_view field, std::string_view text) {
-    if (!rtl::IsValidUtf8(text) || HasControl(text))
+    if (!rtl::IsValidUtf8(text) || rtl::HasHiddenControl(text))
         return rtl::Format("【%s】含有不能显示的字符。", {std::string(FieldLabel(field))});
     size_t chars = 0;
     for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;

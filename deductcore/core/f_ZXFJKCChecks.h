@@ -38,9 +38,10 @@ const std::vector<TRecordRule>& RecordRules(TKind kind);
 // nationality), empty when the row passes.
 std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row);
 
-// A text field's value as every record takes it: UTF-8 without control characters, within the
-// field's length in characters. The failure names the field, never echoes the value; empty when
-// it passes. The record and row rules run it over every text field.
+// A text field's value as every record takes it: UTF-8 without control characters or
+// bidirectional marks (rtl::HasHiddenControl), within the field's length in characters. The
+// failure names the field, never echoes the value; empty when it passes. The record and row
+// rules run it over every text field.
 std::string TextError(std::string_view field, std::string_view text);
 
 // Whether the person's housing-rent and housing-loan validity overlap the record's: the other

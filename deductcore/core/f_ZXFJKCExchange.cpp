@@ -9,6 +9,7 @@
 #include "framework/net/f_NetIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/Text.h"
 
 namespace deductcore {
 
@@ -159,18 +160,7 @@ std::string_view FieldLabel(std::string_view name) {
     return name;
 }
 
-std::string ShownValue(std::string_view text, size_t chars) {
-    std::string shown;
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        // A character starts at every byte that is no UTF-8 continuation byte.
-        if ((c & 0xC0) != 0x80 && seen++ == chars) return shown + "…";
-        // A control character (C0, DEL) is shown as "?"; nothing outside reaches a message raw.
-        shown += c < 0x20 || c == 0x7F ? '?' : text[i];
-    }
-    return shown;
-}
+std::string ShownValue(std::string_view text, size_t chars) { return rtl::ShownText(text, chars); }
 
 bool AnswerWithinBounds(std::string_view text, const TAnswerBounds& bounds) {
     return text.size() <= bounds.Bytes && rtl::JsonNestingWithin(text, size_t(bounds.Depth)) &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_Standards.h"
 #include "deductcore/sheets/f_ZXFJKCSheetCells.h"
@@ -195,7 +196,9 @@ TSheetRead<std::vector<TZNJYRow>> ReadZNJYRows(const TExcelSheetData& sheet,
                 out.JYZZRQ = endDate(k, "【明细行%d】的【教育终止时间】不正确，请检查");
             out.JDGJDQ = study;
             out.JDXX = m;
-            out.FPBL = SheetRatio(ratio);
+            const auto share = SheetRatio(ratio);
+            if (!share) Fail("【明细行%d】的【分配比例】填写不正确，请检查", n);
+            out.FPBL = *share;
             // The relationship (子 or 女) may be left out.
             if (const std::string b = Cell(sheet, B, row); !b.empty()) {
                 out.GX = lookups.RelationCode(b);
@@ -321,7 +324,10 @@ TSheetRead<TZFDKHouse> ReadZFDKRows(const TExcelSheetData& sheet, IZXFJKCSheetLo
             const std::string f = Cell(sheet, F, row);
             if (f.empty()) Fail("【明细行%d】的【首次还款日期】未填写，请检查", n);
             loan.SCHKRQ = DateOf(lookups, f, "【明细行%d】的【首次还款日期】不正确，请检查", n);
-            loan.DKQX = SheetInteger(Cell(sheet, H, row));
+            const std::string h = Cell(sheet, H, row);
+            const auto months = h.empty() ? std::optional<int>(0) : SheetInteger(h);
+            if (!months) Fail("【明细行%d】的【贷款期限(月数)】填写不正确，请检查", n);
+            loan.DKQX = *months;
             if (loan.DKQX == 0) Fail("【明细行%d】的【贷款期限(月数)】未填写，请检查", n);
             loan.ZHHKYF = AddMonths(loan.SCHKRQ, int64_t(loan.DKQX) - 1);
             loan.KCYXQQ = std::max({StartOfMonth(loan.SCHKRQ), Jan2019(), yearStart});

@@ -12,9 +12,13 @@ namespace deductview {
 
 namespace {
 
-int ClampInt(int64_t value) {
-    return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                   std::numeric_limits<int>::max()));
+// A whole number of an amount within int; nothing for a fraction or beyond.
+std::optional<int> WholeInt(rtl::Currency value) {
+    if (value.Raw() % rtl::Currency::Scale != 0) return std::nullopt;
+    const int64_t whole = value.Raw() / rtl::Currency::Scale;
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(whole);
 }
 
 }  // namespace
@@ -58,19 +62,22 @@ rtl::Currency SheetAmount(std::string_view text) {
     return rtl::Currency::TryParse(rtl::TrimView(text)).value_or(rtl::Currency());
 }
 
-int SheetInteger(std::string_view text) {
-    return ClampInt(SheetAmount(text).Raw() / rtl::Currency::Scale);
+std::optional<int> SheetInteger(std::string_view text) {
+    const std::string_view digits = rtl::TrimView(text);
+    const auto value = digits.empty() ? std::nullopt : rtl::Currency::TryParse(digits);
+    return value ? WholeInt(*value) : std::nullopt;
 }
 
-int SheetRatio(std::string_view text) {
-    rtl::Currency value;
-    if (text.find('%') == std::string_view::npos) {
-        value = SheetAmount(text);
-        if (value <= rtl::Currency::FromInt(1)) value = rtl::Currency::FromRaw(value.Raw() * 100);
-    } else {
-        value = SheetAmount(rtl::ReplaceAll(text, "%", ""));
-    }
-    return ClampInt(value.Round(0).Raw() / rtl::Currency::Scale);
+std::optional<int> SheetRatio(std::string_view text) {
+    const bool percent = text.find('%') != std::string_view::npos;
+    const std::string number = rtl::ReplaceAll(text, "%", "");
+    const std::string_view digits = rtl::TrimView(number);
+    auto value = digits.empty() ? std::nullopt : rtl::Currency::TryParse(digits);
+    if (!value) return std::nullopt;
+    // A fraction of one is a share: 0.5 is 50%.
+    if (!percent && *value > rtl::Currency() && *value <= rtl::Currency::FromInt(1))
+        value = rtl::Currency::FromRaw(value->Raw() * 100);
+    return WholeInt(*value);
 }
 
 rtl::TDateTime StartOfMonth(rtl::TDateTime date) {

@@ -26,10 +26,12 @@ int GetRowCountFromSheet(const xlsreader::TExcelSheetData* sheet);
 std::string CompleteMonth(std::string_view text);
 // A money or percentage cell exactly, with four decimals; 0 when the text is no number.
 rtl::Currency SheetAmount(std::string_view text);
-// A cell as an integer (fractions cut); 0 when the text is no number.
-int SheetInteger(std::string_view text);
-// The share ratio: "0.5", "50" and "50%" give 50, "1" gives 100; 0 when no number.
-int SheetRatio(std::string_view text);
+// A cell as a whole number; nothing when the text is no number, holds a fraction (never cut
+// or rounded) or lies beyond int.
+std::optional<int> SheetInteger(std::string_view text);
+// The share ratio in percent: "0.5", "50" and "50%" give 50, "1" gives 100; nothing when the
+// text is no number or the percentage holds a fraction ("100.5", "0.505").
+std::optional<int> SheetRatio(std::string_view text);
 
 // The first and last day of a date's month and year.
 rtl::TDateTime StartOfMonth(rtl::TDateTime date);

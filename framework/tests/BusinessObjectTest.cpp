@@ -149,7 +149,13 @@ const SetCase kSetCases[] = {
     {"SRE", "abc", Outcome::FormatError, "金额"},
     {"Rate", "1,234.50", Outcome::Stored, "1234.50"},
     {"NSRID", "123", Outcome::Stored, "123"},
-    {"NSRID", "12.6", Outcome::Stored, "13"},
+    // A whole number is never rounded: a fraction is refused, a decimal without one is taken.
+    {"NSRID", "12.6", Outcome::FormatError, "整型"},
+    {"NSRID", "100.5", Outcome::FormatError, "整型"},
+    {"NSRID", "100.0000000000000001", Outcome::FormatError, "整型"},
+    {"NSRID", "100.00", Outcome::Stored, "100"},
+    {"NSRID", "1.5e3", Outcome::Stored, "1500"},
+    {"Level", "2.5", Outcome::FormatError, "整型"},
     {"NSRID", "abc", Outcome::FormatError, "整型"},
     {"NSRID", "2147483648", Outcome::RangeError, nullptr},
     {"Level", "255", Outcome::Stored, "255"},
@@ -218,6 +224,17 @@ TEST(SetPropText, ConvertsOrRaisesTheSystemsMessage) {
                 }
                 break;
         }
+    }
+}
+
+TEST(SetPropText, AMessageShowsHiddenCharactersOfTheTextEscaped) {
+    TSample s;
+    try {
+        s.SetPropTextByName("NSRID", "1\u202E2");
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "给[TSample.NSRID]属性赋值异常，[1\\u202E2]不是正确的整型数据格式。");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "payeecore/core/f_NsrSubmit.h"
+#include "payeecore/core/f_NsrVieify.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
@@ -234,8 +235,11 @@ int32_t TNsrSubmission::DealWithNSRXXFKWJ(INSRSBItem& record, std::string_view d
             const std::string lead = std::string(CRLF) + "姓名：" + person->GetXM() +
                                      " 证照类型： " + dict->GetNameByCode(person->GetZZLX()) +
                                      " 证照号码： " + person->GetZZHM();
-            const bool accepted =
-                row.Jdjg == "00" || row.Jdjg == "SUCCESS" || (row.Jdjg.empty() && row.Djjg == "1");
+            // Codes holding hidden characters are not taken: the row counts as refused.
+            const std::string refused = HiddenControlError(
+                {{"ZZRDJXH", row.Zrrdjxh}, {"ZZRDZDAH", row.Zrrdah}, {"NSRSBH", row.Nsrsbh}});
+            const bool accepted = refused.empty() && (row.Jdjg == "00" || row.Jdjg == "SUCCESS" ||
+                                                      (row.Jdjg.empty() && row.Djjg == "1"));
             if (accepted) {
                 person->SetSBZT(2);
                 person->SetFKXX("");
@@ -249,14 +253,15 @@ int32_t TNsrSubmission::DealWithNSRXXFKWJ(INSRSBItem& record, std::string_view d
                 }
             } else {
                 const std::string reason =
-                    row.Jdjg.empty() ? row.Djsbyy
+                    !refused.empty()   ? refused
+                    : row.Jdjg.empty() ? row.Djsbyy
                     : row.Jdjg == TaxSameNumberCode
                         ? "该证件号码已被不同姓名的人员使用，如确认填写无误，请纳税人前往办税大厅做"
                           "自然人关键信息变更，再通过【更多操作】的【身份异常处理】进行姓名更新"
                         : row.Jdsbyy;
                 person->SetSBZT(3);
                 person->SetFKXX(reason);
-                lines += lead + " 报送失败，失败原因： " + reason;
+                lines += lead + " 报送失败，失败原因： " + rtl::ShownText(reason);
                 person->SetZZRDJXH(oldDjxh);
                 person->SetZZRDZDAH(oldDah);
                 person->SetNSRSBH(oldSbh);

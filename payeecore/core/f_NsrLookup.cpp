@@ -13,6 +13,7 @@
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
 #include "payeecore/core/f_NsrSubmit.h"
+#include "payeecore/core/f_NsrVieify.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/Text.h"
@@ -165,6 +166,12 @@ int32_t TNsrSubmission::SearchNSRInfo(INsrItem* person, svclib::IProgressView* p
             return -1;
         }
         const answers::TLookupRow& row = answer.Rows.front();
+        if (std::string refused = HiddenControlError(
+                {{"NSRSBH", row.Nsrsbh}, {"XM", row.Xm}, {"ZZRDZDAH", row.Zrrdah}});
+            !refused.empty()) {
+            err->SetError(1, refused);
+            return -1;
+        }
         person->SetNSRSBH(row.Nsrsbh);
         person->SetXM(row.Xm);
         person->SetZZRDZDAH(row.Zrrdah);
@@ -242,6 +249,13 @@ int32_t TNsrSubmission::DealWithRyxxCxFKWJ(std::string_view fkmx, INsrItems& per
             // Only the persons asked about take the results.
             auto person = persons.GetNsrItem(persons.IndexOfZZLXZZHM(zzlx, row.Sfzjhm));
             if (!person) continue;
+            // One refused row refuses the answer: nothing of it is applied.
+            if (std::string refused = HiddenControlError(
+                    {{"ZZRDJXH", row.Djxh}, {"ZZRDZDAH", row.Zrrdah}, {"NSRSBH", row.Nsrsbh}});
+                !refused.empty()) {
+                err->SetError(1, refused);
+                return -1;
+            }
             auto copy = StateCopy(*person);
             copy->SetZZRDJXH(row.Djxh);
             copy->SetZZRDZDAH(row.Zrrdah);

@@ -118,6 +118,87 @@ bool CheckExistHZ(std::string_view text) {
     });
 }
 
+// --- texts without hidden characters
+
+const std::vector<TPersonText>& PersonTexts() {
+    static const std::vector<TPersonText> texts = {
+        {"GH", "工号"},
+        {"XM", "姓名"},
+        {"ZZLX", "证照类型"},
+        {"ZZHM", "证照号码"},
+        {"GJ", "国籍(地区)"},
+        {"LXDH", "手机号码"},
+        {"DZYX", "电子邮箱"},
+        {"LXDZ", "经常居住地（详细地址）"},
+        {"GZDW", "工作单位"},
+        {"NSRSBH", "纳税人识别号"},
+        {"XMZW", "中文名"},
+        {"YJLJDD", "预计离境地点"},
+        {"YHZH", "银行账号"},
+        {"WYSBH", "唯一识别号"},
+        {"NSRBZ", "备注"},
+        {"JNRZDWMC", "境内任职受雇单位名称"},
+        {"JNRZKJYWRBM", "境内任职受雇单位扣缴义务人编码"},
+        {"JNRZDWDZ", "境内任职受雇单位地址"},
+        {"JNRZYZBM", "境内任职受雇单位邮政编码"},
+        {"JNSPDWMC", "境内受聘签约单位名称"},
+        {"JNSPKJYWRBM", "境内受聘签约单位扣缴义务人编码"},
+        {"JNSPDWDZ", "境内受聘签约单位地址"},
+        {"JNSPYZBM", "境内受聘签约单位邮政编码"},
+        {"JWPQDWMC", "境外派遣单位名称"},
+        {"JWPQDWDZ", "境外派遣单位地址"},
+        {"JWZFFMC", "境外支付方名称"},
+        {"JWZFFDZ", "境外支付方地址"},
+        {"JWZFFYZBM", "境外支付方邮政编码"},
+        {"YZBM", "邮政编码"},
+        {"XL", "学历"},
+        {"LXDZ_SHENG", "经常居住地（省）"},
+        {"LXDZ_SHI", "经常居住地（市）"},
+        {"LXDZ_QX", "经常居住地（区县）"},
+        {"LXDZ_JD", "经常居住地（街道）"},
+        {"DZTXFS", "电子通讯方式"},
+        {"KHYH", "开户银行"},
+        {"ZZRDJXH", "登记序号"},
+        {"ZZRDZDAH", "自然人档案号"},
+        {"CJZH", "残疾证号"},
+        {"LSZH", "烈属证号"},
+        {"HJSZD_SHENG", "户籍所在地（省）"},
+        {"HJSZD_SHI", "户籍所在地（市）"},
+        {"HJSZD_QX", "户籍所在地（区县）"},
+        {"HJSZD_JD", "户籍所在地（街道）"},
+        {"HJSZD_XXDZ", "户籍所在地（详细地址）"},
+        {"CSD", "出生国家(地区)"},
+        {"WJRLXDZ_SHENG", "境内联系地址（省）"},
+        {"WJRLXDZ_SHI", "境内联系地址（市）"},
+        {"WJRLXDZ_QX", "境内联系地址（区县）"},
+        {"WJRLXDZ_JD", "境内联系地址（街道）"},
+        {"WJRLXDZ_XXDZ", "境内联系地址（详细地址）"},
+        {"QTZZLX", "其他证照类型"},
+        {"QTZZHM", "其他证照号码"},
+        {"ZW", "职务"},
+        {"NEWLXDZ_SHENG", "联系地址（省）"},
+        {"NEWLXDZ_SHI", "联系地址（市）"},
+        {"NEWLXDZ_QX", "联系地址（区县）"},
+        {"NEWLXDZ_JD", "联系地址（街道）"},
+        {"NEWLXDZ_XXDZ", "联系地址（详细地址）"},
+    };
+    return texts;
+}
+
+std::string HiddenControlError(std::string_view prop, std::string_view value) {
+    if (!rtl::HasHiddenControl(value)) return {};
+    for (const TPersonText& text : PersonTexts())
+        if (prop == text.Prop) return rtl::Format("人员[%s]含有不能显示的字符。", {text.Label});
+    return {};
+}
+
+std::string HiddenControlError(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
+    for (const auto& [prop, value] : texts)
+        if (std::string message = HiddenControlError(prop, value); !message.empty()) return message;
+    return {};
+}
+
 // --- Vieify
 
 namespace {
@@ -260,7 +341,8 @@ private:
     std::string NameMessage(std::string_view message) {
         if (!FImport) return std::string(message);
         return rtl::Format("姓名[%s] 证照类型[%s] 证照号码[%s] %s",
-                           {P->FXM, KindName(P->FZZLX()), P->FZZHM().str(), message});
+                           {rtl::ShownText(P->FXM), KindName(P->FZZLX()),
+                            rtl::ShownText(P->FZZHM().str()), message});
     }
 
     TCheck NameFailWhen(bool failed, std::string_view message) {
@@ -302,7 +384,8 @@ TCheck TVieifyRun::CheckDomesticName() {
     // Whitelisted names are the tax authority's own; only characters that would break the
     // documents are refused.
     if (!CheckExistZYZF(P->FXM)) return std::nullopt;
-    return Failure("XM", "您输入的姓名【" + P->FXM + "】包含非法字符，不允许保存。");
+    return Failure("XM",
+                   "您输入的姓名【" + rtl::ShownText(P->FXM) + "】包含非法字符，不允许保存。");
 }
 
 // The number rules apply to a new person or a changed kind or number: a stored number that
@@ -336,8 +419,8 @@ TCheck TVieifyRun::CheckNumberByKind() {
 TCheck TVieifyRun::CheckResidentNumber() {
     const std::string& zzhm = P->FZZHM();
     if (rtl::GbkLength(zzhm) != 18)
-        return Failure("ZZHM",
-                       rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。", {P->FXM, zzhm}));
+        return Failure("ZZHM", rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。",
+                                           {rtl::ShownText(P->FXM), rtl::ShownText(zzhm)}));
     if (P->FSFBMD) return std::nullopt;
     std::string message;
     switch (FFuncs->CheckSFZ(zzhm, message)) {
@@ -356,7 +439,7 @@ TCheck TVieifyRun::CheckResidentNumber() {
     const char* format =
         FImport ? "身份证号最后一位数字未通过验证，但可以导入，请确认。您输入的身份证号码为[%s]"
                 : "您录入的身份证号[%s]不符合身份证规则，请确认是否继续保存？";
-    return Failure("ZZHM", rtl::Format(format, {zzhm}), 4);
+    return Failure("ZZHM", rtl::Format(format, {rtl::ShownText(zzhm)}), 4);
 }
 
 TCheck TVieifyRun::CheckOtherKindPartner() {
@@ -425,7 +508,7 @@ std::vector<TRule> TVieifyRun::Rules() {
         return FailWhen(LongerThan(value, 80), propName, message);
     };
 
-    return {
+    std::vector<TRule> rules = {
         {"NSRZT",
          [this] {
              return FailWhen(FInsert && P->FNSRZT == 1, "NSRZT",
@@ -454,6 +537,17 @@ std::vector<TRule> TVieifyRun::Rules() {
              return NameFailWhen(FWJR && P->FXM.find_first_of("\r\n") != std::string::npos,
                                  "姓名中不允许包含回车换行符等特殊字符，请修改。");
          }},
+    };
+    // No text keeps a control character or a bidirectional mark; the checks below would read
+    // them, and the messages show them, as something they are not.
+    for (const TPersonText& text : PersonTexts())
+        rules.push_back({text.Prop, [this, prop = text.Prop]() -> TCheck {
+                             std::string message =
+                                 HiddenControlError(prop, P->GetPropTextByName(prop));
+                             if (message.empty()) return std::nullopt;
+                             return Failure(prop, std::move(message));
+                         }});
+    std::vector<TRule> later = {
         {"XM",
          [this] {
              return NameFailWhen(FWJR && framework::GetGlobalVars()->GetSysConfig()->GetIsCqwjr() &&
@@ -723,6 +817,9 @@ std::vector<TRule> TVieifyRun::Rules() {
                              "投资者的个人投资比例不能大于100。");
          }},
     };
+    rules.insert(rules.end(), std::make_move_iterator(later.begin()),
+                 std::make_move_iterator(later.end()));
+    return rules;
 }
 
 }  // namespace

@@ -286,8 +286,10 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportRulePerson(const TNsrRuleImport& import
     auto registered =
         all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
     if (registered && registered->GetSBZT() == 1) {
+        // Not yet checked: the row's texts are shown escaped.
         report.Refuse(prefix, rtl::Format("姓名[%s]证件号码[%s]报送状态为待反馈，不允许修改。",
-                                       {person->GetXM(), person->GetZZHM()}));
+                                          {rtl::ShownText(person->GetXM()),
+                                           rtl::ShownText(person->GetZZHM())}));
         return {};
     }
     person->SetSBZT(0);

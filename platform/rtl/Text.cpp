@@ -293,6 +293,44 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+bool IsHiddenControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+bool HasHiddenControl(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (cp != kInvalid && IsHiddenControl(cp)) return true;
+    }
+    return false;
+}
+
+std::string ShownText(std::string_view utf8, size_t chars) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    size_t seen = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        if (seen++ == chars) return shown + "…";
+        const size_t from = i;
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (cp == kInvalid) {
+            const auto b = static_cast<unsigned char>(utf8[from]);
+            shown += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+        } else if (IsHiddenControl(cp)) {
+            shown += {'\\',
+                      'u',
+                      kHex[(cp >> 12) & 0xF],
+                      kHex[(cp >> 8) & 0xF],
+                      kHex[(cp >> 4) & 0xF],
+                      kHex[cp & 0xF]};
+        } else {
+            shown.append(utf8.substr(from, i - from));
+        }
+    }
+    return shown;
+}
+
 std::string UpperCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(FoldUpper(c));

@@ -29,6 +29,16 @@ std::u32string Utf8ToUtf32(std::string_view utf8);
 std::string Utf32ToUtf8(std::u32string_view utf32);
 bool IsValidUtf8(std::string_view s);
 
+// Whether the code point is a control character (C0, DEL, C1) or a bidirectional mark,
+// embedding, override or isolate (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069): characters
+// that no name or other text keeps, since they reorder or hide what a reader sees.
+bool IsHiddenControl(char32_t cp);
+// Whether the UTF-8 text holds such a character (a bad byte is none).
+bool HasHiddenControl(std::string_view utf8);
+// An outside value as a message shows it: each such character and each bad UTF-8 byte written
+// as an escape ("\u202E", "\xFF"), at most `chars` characters kept and "…" where it was cut.
+std::string ShownText(std::string_view utf8, size_t chars = size_t(-1));
+
 // ASCII-only case folding: other bytes (all of multi-byte UTF-8) stay unchanged.
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);

@@ -509,7 +509,8 @@ bool TOptionWithDataBase::DoEnterCompany(TJson& reply) {
             if (updated != 0 && updated != 1) {
                 framework::DebugLogError(ErrorTag("DoEnterCompany") +
                                          ReadErrorText(companies->GetErrorInfo().Get()));
-                SetFailure(reply, UpdateCompanyCode, rtl::Format(UpdateCompanyText, {nsrsbh}));
+                SetFailure(reply, UpdateCompanyCode,
+                           rtl::Format(UpdateCompanyText, {rtl::ShownText(nsrsbh)}));
                 return false;
             }
         }
@@ -718,7 +719,7 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
         if (at < 0) {
             framework::DebugLogError(
                 ErrorTag("DoUpdatePersonInfos") +
-                rtl::Format(UnknownPersonText, {RequestText(element, "name")}));
+                rtl::Format(UnknownPersonText, {rtl::ShownText(RequestText(element, "name"))}));
             reply = FailedReply(PersonsAddCode, PersonsAddText);
             return false;
         }
@@ -891,7 +892,8 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
         person->SetSBZT(sbzt);
 
         if (!entranceOk) {
-            errors.push_back(ErrorEntry(element, rtl::Format(EntranceDateText, {entrance})));
+            errors.push_back(
+                ErrorEntry(element, rtl::Format(EntranceDateText, {rtl::ShownText(entrance)})));
             continue;
         }
         if (!zzlx.empty()) {

@@ -681,6 +681,13 @@ json Deduction(int n, const char* kind, const json& row) {
             {"kind", kind}, {"rows", json::array({row})}};
 }
 
+// A child's education that the deduction list takes.
+json Child() {
+    return {{"ZNXM", "小明"},   {"ZNZZLX", "居民身份证"}, {"ZNZZHM", "110101201506010010"},
+            {"ZNGJDQ", "中国"}, {"SJYJD", "义务教育"},    {"SJYRQQ", "2021-09"},
+            {"JDGJDQ", "中国"}, {"JDXX", "某小学"},       {"FPBL", "50%"}};
+}
+
 size_t ReportFiles() {
     size_t count = 0;
     std::error_code ec;
@@ -692,11 +699,7 @@ size_t ReportFiles() {
 TEST_F(FullEnvironmentTest, ADeductionListIsStoredWholeOrRefusedNamingItsRow) {
     Started();
     ASSERT_EQ(AddPersons({Person(1, "钱一"), Person(2, "钱二")})["success"], true);
-    const json child = {{"ZNXM", "小明"},       {"ZNZZLX", "居民身份证"},
-                        {"ZNZZHM", "110101201506010010"}, {"ZNGJDQ", "中国"},
-                        {"SJYJD", "义务教育"}, {"SJYRQQ", "2021-09"},
-                        {"JDGJDQ", "中国"},     {"JDXX", "某小学"},
-                        {"FPBL", "50%"}};
+    const json child = Child();
     const json patient = {{"XM", "钱父"},         {"GX", "父母"},
                           {"ZZLX", "居民身份证"}, {"ZZHM", "110101195503010025"},
                           {"GJDQ", "中国"},       {"GRFDJE", "20000"},
@@ -745,6 +748,37 @@ TEST_F(FullEnvironmentTest, ADeductionListIsStoredWholeOrRefusedNamingItsRow) {
     EXPECT_NE(report.find("第30条"), std::string::npos) << report.substr(0, 200);
     EXPECT_EQ(ReportFiles(), files);
     EXPECT_EQ(stored(), 111);
+}
+
+// A person's or a child's name holding a bidirectional override, and a share with a fraction,
+// are refused in the words of the other roads; nothing is stored.
+TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {
+    Started();
+    const json person =
+        Send({{"khdId", 3}, {"employeeList", json::array({Person(1, "钱\u202E一")})}});
+    ASSERT_EQ(person.value("data", json::object()).value("employeeList", json()).size(), 1u)
+        << person;
+    EXPECT_EQ(person["data"]["employeeList"][0]["error"], "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 0);
+
+    ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
+    const json child = Child();
+    const struct {
+        const char* Field;
+        const char* Value;
+        const char* Said;
+    } cases[] = {{"ZNXM", "小\u202E明", "【子女姓名】含有不能显示的字符。"},
+                 {"FPBL", "100.5", "【分配比例】填写不正确"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        json row = child;
+        row[c.Field] = c.Value;
+        const json back =
+            Send({{"khdId", 5}, {"zxfjkcList", json::array({Deduction(1, "ZNJY", row)})}});
+        EXPECT_EQ(back["success"], false) << back;
+        EXPECT_NE(back.value("message", std::string()).find(c.Said), std::string::npos) << back;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB"), 0);
 }
 
 }  // namespace

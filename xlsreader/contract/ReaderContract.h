@@ -41,6 +41,10 @@ inline constexpr const char* ReasonLoadFailed = "读取失败,请检查文件是
 // reads it again without the time limit of a normal load.
 inline constexpr const char* ReasonLoadTooSlow =
     "读取超时：本机繁忙，未能在规定时间内读完，并非文件异常；选择修复读取将再次读取该文件";
+// The workbook passes the reader's bounds on its size (unpacked bytes, parts, rows, cells): it is
+// refused at once, whatever the time, and no repair run reads it again. The reader's words on
+// the bound follow.
+inline constexpr const char* ReasonTooLarge = "文件过大，拒绝读取：";
 inline constexpr const char* ReasonNoSheets = "文件中没有工作表";
 inline constexpr const char* ReasonConvertFailed = "转换失败：";
 inline constexpr const char* ReasonBatchNotSaved = "保存读取结果失败";

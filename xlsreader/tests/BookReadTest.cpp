@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rtl/DateTime.h"
+#include "testing/ZipSizes.h"
 #include "winapi/TempDir.h"
 #include "workbook/Writer.h"
 #include "xlsreader/BookRead.h"
@@ -140,6 +141,15 @@ TEST_F(BookReadTest, UnreadableOrOversizedOrCancelledBooksAreRefused) {
     TMyExcel book;
     std::string detail;
     EXPECT_FALSE(ReadBook(FFolder / "whole.xlsx", "x", &cancel, book, detail));
+    // A cancelled read is no refusal for the size; a bomb's is, and says which bound.
+    EXPECT_NE(detail.rfind(ReasonTooLarge, 0), 0u) << detail;
+    const fs::path bomb = FFolder / "bomb.xlsx";
+    test::WritePlainBook(bomb, 1);
+    ASSERT_TRUE(testsupport::DeclarePartSize(bomb, "xl/worksheets/sheet1.xml", 0xC0000000u));
+    detail.clear();
+    EXPECT_FALSE(ReadBook(bomb, bomb.string(), nullptr, book, detail));
+    EXPECT_EQ(detail.rfind(ReasonTooLarge, 0), 0u) << detail;
+    EXPECT_NE(detail.find("解压后超过"), std::string::npos) << detail;
 
     // A date cell of serial -1 is no empty date: the book is refused, saying where it stands.
     const fs::path negative = FFolder / "negative.xlsx";

@@ -21,6 +21,7 @@
 #include "winapi/NamedEvent.h"
 #include "winapi/TempDir.h"
 #include "winapi/TrackedChild.h"
+#include "testing/ZipSizes.h"
 #include "xlsreader/BookRead.h"
 #include "xlsreader/ReadExcelHelp.h"
 #include "xlsreader/SfLog.h"
@@ -389,6 +390,38 @@ TEST_F(ReaderProgramTest, AWorkbookTooSlowForABusyMachineIsNotBlamedAndTheRepair
     ASSERT_EQ(Outputs(), std::vector<std::string>({"1.daf", "Files1_1.dat"}));
     EXPECT_EQ(BatchSize("Files1_1.dat"), 1u);
     EXPECT_TRUE(Failed("1.daf").empty());
+}
+
+// A workbook refused for its size says so, also when its refusal comes after its time ran out;
+// no repair run reads it again. The busy-machine words stay for a load its budget cut off.
+TEST_F(ReaderProgramTest, AWorkbookRefusedForItsSizeIsNotCalledATimeOut) {
+    const fs::path book = FFolder / "book.xlsx";
+    test::WritePlainBook(book, 1);
+    const fs::path bomb = FFolder / "bomb.xlsx";
+    fs::copy_file(book, bomb);
+    ASSERT_TRUE(testsupport::DeclarePartSize(bomb, "xl/worksheets/sheet1.xml", 0xC0000000u));
+    const fs::path late = FFolder / "late.xlsx";
+    fs::copy_file(bomb, late);
+    // The late bomb is refused only once its budget has run out, as on a busy machine.
+    TReaderHooks hooks;
+    hooks.Load = [&](const fs::path& file, const std::string& shown,
+                     const std::atomic<bool>* cancel, TMyExcel& out, std::string& detail) {
+        if (file != late) return ReadBook(file, shown, cancel, out, detail);
+        for (int i = 0; i < 30000 && !cancel->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(cancel->load());
+        return ReadBook(file, shown, nullptr, out, detail);
+    };
+    WriteList({book.string(), bomb.string(), late.string()});
+    EXPECT_EQ(RunHere(std::move(hooks), {"GroupSize=50", "LoadBudgetMs=3000", "DealFail=1"}), 0);
+    const auto failed = Failed("1.daf");
+    ASSERT_EQ(failed.size(), 2u);
+    for (const TFailedPath& f : failed) {
+        SCOPED_TRACE(f.Path);
+        EXPECT_EQ(f.Reason.rfind(ReasonTooLarge, 0), 0u) << f.Reason;
+        EXPECT_NE(f.Reason.find("解压后超过"), std::string::npos) << f.Reason;
+    }
+    EXPECT_EQ(BatchSize("Files1_1.dat"), 1u);
 }
 
 TEST_F(ReaderProgramTest, EveryWorkbookLoadedIsAProgressStep) {

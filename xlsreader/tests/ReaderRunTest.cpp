@@ -117,7 +117,7 @@ TEST_F(ReaderRunTest, AHostileSetEndsInTheFailedListWithReasons) {
     // Each reason begins with what happened; a refused load goes on with the reader's own words.
     const std::map<std::string, std::string> expected = {
         {truncated.string(), ReasonLoadFailed},
-        {bomb.string(), ReasonLoadFailed},
+        {bomb.string(), ReasonTooLarge},
         {text.string(), ReasonLoadFailed},
         {fifo.string(), ReasonNotAFile},
         {slow.string(), ReasonLoadTooSlow},

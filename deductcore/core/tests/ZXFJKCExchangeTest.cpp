@@ -379,6 +379,9 @@ TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseT
         {"a school name of 100 KB", row("JDXX", huge), "【就读学校名称】不能超过100个字符。"},
         {"a name with a control character", row("ZNXM", "小\x01明"),
          "【子女姓名】含有不能显示的字符。"},
+        {"a name with a right-to-left override", row("ZNXM", "小\u202E明"),
+         "【子女姓名】含有不能显示的字符。"},
+        {"a share with a fraction", row("FPBL", "100.5"), "【分配比例】的值“100.5”不正确。"},
         {"a name with NUL", row("ZNXM", std::string("小明\0后面", 13)),
          "【子女姓名】含有不能显示的字符。"},
         {"a school name ending in a line break", row("JDXX", "某小学\r\n"),
@@ -469,7 +472,8 @@ TEST(ZXFJKCExchangeAnswers, ShownValuesAreCutByCharactersAndFieldsHaveChineseNam
     EXPECT_EQ(ShownValue("abcd", 3), "abc…");
     EXPECT_EQ(ShownValue("张三李四", 2), "张三…");
     EXPECT_EQ(ShownValue("", 2), "");
-    EXPECT_EQ(ShownValue(std::string("a\0b\x1b[2Jc\x7f", 9), 9), "a?b?[2Jc?");
+    EXPECT_EQ(ShownValue(std::string("a\0b\x1b[2Jc\x7f", 9), 9), "a\\u0000b\\u001B[2Jc\\u007F");
+    EXPECT_EQ(ShownValue("张\u202E三\u0085"), "张\\u202E三\\u0085");
     // Every field a download writes has its Chinese name.
     for (TKind kind : AllKinds) {
         const TKindDef& def = KindDef(kind);

@@ -58,6 +58,8 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
     notText["rows"][0]["XM"] = json::object();
     json withoutKind = Illness(P2);
     withoutKind.erase("kind");
+    json overridden = Illness(P2);
+    overridden["rows"][0]["XM"] = "张\u202E父";
 
     struct Case {
         std::string List;
@@ -72,6 +74,10 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
          "第1条专项附加扣除信息的【kind】“XX”不是有效的扣除类型。"},
         {json::array({with("identificationType", "999")}).dump(),
          "第1条专项附加扣除信息的【identificationType】“999”不是有效的证件类型。"},
+        // A value a message echoes shows its hidden characters escaped.
+        {json::array({with("kind", "X\u202E\u0085")}).dump(),
+         "第1条专项附加扣除信息的【kind】“X\\u202E\\u0085”不是有效的扣除类型。"},
+        {json::array({overridden}).dump(), "【姓名】含有不能显示的字符。"},
         {json::array({with("extra", 1)}).dump(),
          "第1条专项附加扣除信息的【extra】不是该扣除类型的成员。"},
         {json::array({with("rows", "x")}).dump(), "第1条专项附加扣除信息的【rows】不是数组。"},

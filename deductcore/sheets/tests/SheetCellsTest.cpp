@@ -2,6 +2,8 @@
 // the share ratio.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "deductcore/sheets/f_ZXFJKCSheetCells.h"
 #include "deductcore/sheets/tests/SheetFixtures.h"
 
@@ -59,9 +61,10 @@ TEST(SheetCells, AmountsRatiosAndIntegersFromTheirText) {
     EXPECT_EQ(SheetAmount("").Raw(), 0);
     EXPECT_EQ(SheetAmount("1e400").Raw(), 0);
 
+    // Whole numbers only: a fraction is refused, never cut or rounded.
     struct Case {
         const char* Text;
-        int Ratio;
+        std::optional<int> Ratio;
     };
     for (const Case& c : {Case{"0.5", 50},
                           {"50", 50},
@@ -69,14 +72,20 @@ TEST(SheetCells, AmountsRatiosAndIntegersFromTheirText) {
                           {"1", 100},
                           {"100", 100},
                           {"100%", 100},
-                          {"abc", 0},
-                          {"%%", 0}})
+                          {"100.0", 100},
+                          {"0", 0},
+                          {"100.5", std::nullopt},
+                          {"100.5%", std::nullopt},
+                          {"0.505", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"%%", std::nullopt}})
         EXPECT_EQ(SheetRatio(c.Text), c.Ratio) << c.Text;
 
     EXPECT_EQ(SheetInteger("240"), 240);
-    EXPECT_EQ(SheetInteger("240.9"), 240);
-    EXPECT_EQ(SheetInteger("x"), 0);
-    EXPECT_EQ(SheetInteger("99999999999999"), 2147483647);
+    EXPECT_EQ(SheetInteger(" 240.00 "), 240);
+    EXPECT_EQ(SheetInteger("240.9"), std::nullopt);
+    EXPECT_EQ(SheetInteger("x"), std::nullopt);
+    EXPECT_EQ(SheetInteger("99999999999999"), std::nullopt);
 }
 
 TEST(SheetCells, RowMessagesAreFramedWithTheirDetailNumber) {

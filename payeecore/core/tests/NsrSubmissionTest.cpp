@@ -645,6 +645,28 @@ TEST_F(NsrSubmissionTest, IdentityResultsInBatchesForThePersonsAskedAbout) {
     EXPECT_EQ(c->GetCount(), 1);
 }
 
+// A text the authority sends holding a control character or a bidirectional mark is refused with
+// the words of every other road, and nothing of it is taken.
+TEST_F(NsrSubmissionTest, DownloadedTextsWithHiddenCharactersAreRefused) {
+    Persons.AddPerson({"201", "110105198501050081", "郑\u202E二", "156", "D81", "A81", "S81", "1"});
+    auto one = Resident("110105198501050081", "旧名");
+    one->SetZZRDJXH("D81");
+    EXPECT_EQ(Manager()->SearchNSRInfo(one.Get(), "", nullptr), -1);
+    EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(one->GetXM(), "旧名");
+    EXPECT_EQ(one->GetNSRSBH(), "");
+
+    auto stored = Store({Resident("110105198501050082", "王丁")});
+    ASSERT_EQ(stored->GetCount(), 1);
+    stored->GetNsrItem(0)->SetZZRDJXH("D82");
+    const std::string state = Column("RZZT", "110105198501050082");
+    Persons.AddPerson({"201", "110105198501050082", "王丁", "156", "D82", "A82", "S\u008582", "1"});
+    EXPECT_EQ(Manager()->GetIdentityVerifyResult(stored.Get(), nullptr), -1);
+    EXPECT_EQ(ErrorText(), "人员[纳税人识别号]含有不能显示的字符。");
+    EXPECT_EQ(Column("NSRSBH", "110105198501050082"), "");
+    EXPECT_EQ(Column("RZZT", "110105198501050082"), state);
+}
+
 // --- images and vouchers of persons from abroad
 
 TEST_F(NsrSubmissionTest, ImagesAndVouchersOfPersonsFromAbroad) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 
 #include "NsrTestEnv.h"
 #include "framework/f_CommonIntf.h"
+#include "payeecore/core/f_NsrFields.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrVieify.h"
 #include "rtl/Currency.h"
@@ -247,6 +249,73 @@ TEST_F(NsrVieifyTest, Name) {
             },
             "XM", "您输入的姓名【张<三】包含非法字符，不允许保存。", inImport),
     });
+}
+
+// No text keeps a control character or a bidirectional mark, with the same words wherever it
+// comes from; a value a message echoes shows them escaped.
+TEST_F(NsrVieifyTest, HiddenCharacters) {
+    const std::string inImport = "EDITSTATE=3;";
+    const std::string name = "人员[姓名]含有不能显示的字符。";
+    ExpectAll({
+        Dom(
+            "right-to-left override in a name", [](TNsrItem& p) { p.SetXM("张\u202E三"); }, "XM",
+            name),
+        Dom(
+            "right-to-left override in a name in an import",
+            [](TNsrItem& p) { p.SetXM("张\u202E三"); }, "XM", name, inImport),
+        Dom(
+            "whitelisted name with an isolate",
+            [](TNsrItem& p) {
+                p.SetSFBMD(true);
+                p.SetXM("张\u2066三");
+            },
+            "XM", name),
+        Abr(
+            "C1 control in a name abroad", [](TNsrItem& p) { p.SetXM("John\u0085Smith"); }, "XM",
+            name),
+        Abr(
+            "escape in a name abroad", [](TNsrItem& p) { p.SetXM("John\x1bSmith"); }, "XM", name),
+        Dom(
+            "mark in a certificate number",
+            [](TNsrItem& p) { p.SetZZHM("11010519491231002X\u200F"); }, "ZZHM",
+            "人员[证照号码]含有不能显示的字符。"),
+        Dom(
+            "isolate in an address", [](TNsrItem& p) { p.SetLXDZ("某路\u20661号"); }, "LXDZ",
+            "人员[经常居住地（详细地址）]含有不能显示的字符。"),
+        Dom(
+            "tab in a bank", [](TNsrItem& p) { p.SetKHYH("某\t银行"); }, "KHYH",
+            "人员[开户银行]含有不能显示的字符。"),
+        // The number alone is checked: the name it echoes is shown escaped.
+        Dom(
+            "a name echoed by the number's message",
+            [](TNsrItem& p) {
+                p.SetXM("张\u202E三");
+                p.SetZZHM("123");
+            },
+            "ZZHM", "姓名【张\\u202E三】,身份证号码【123】身份证必须为18位。",
+            "SAVETYPE=INSERT;VERIFY_PROP=ZZHM;"),
+    });
+}
+
+TEST(NsrPersonTexts, EveryStoredTextButKeyStampAndFeedbackIsChecked) {
+    std::set<std::string> stored;
+#define ULV_TEST_STORED_TEXT(Name, Kind, CType, Column, Table, ...)                       \
+    if (std::string_view(#Kind) == "Str" &&                                               \
+        (std::string_view(#Table) == "Main" || std::string_view(#Table) == "Attached") && \
+        std::string_view(#Column) != "Key" && std::string_view(#Column) != "Stamp" &&     \
+        std::string_view(#Name) != "FKXX")                                                \
+        stored.insert(#Name);
+    ULV_PERSON_FIELDS(ULV_TEST_STORED_TEXT)
+#undef ULV_TEST_STORED_TEXT
+    std::set<std::string> checked;
+    for (const TPersonText& text : PersonTexts()) {
+        EXPECT_TRUE(checked.insert(text.Prop).second) << text.Prop;
+        EXPECT_NE(std::string_view(text.Label), "") << text.Prop;
+    }
+    EXPECT_EQ(checked, stored);
+    EXPECT_EQ(HiddenControlError("XM", "张三"), "");
+    EXPECT_EQ(HiddenControlError("FKXX", "反馈\r\n"), "");
+    EXPECT_EQ(HiddenControlError("ZZRDZDAH", "1\u202E"), "人员[自然人档案号]含有不能显示的字符。");
 }
 
 TEST_F(NsrVieifyTest, CertificateKind) {

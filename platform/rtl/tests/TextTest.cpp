@@ -95,6 +95,40 @@ TEST(TextUnicodeTest, Utf8Validation) {
     for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << text;
 }
 
+TEST(TextHiddenControlTest, ControlsAndBidiMarksAreFoundAndShownEscaped) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool hidden;
+        std::string shown;
+    } cases[] = {
+        {"plain and Chinese", "张三 abc", false, "张三 abc"},
+        {"C0, NUL and DEL", std::string("a\0b\x1b[2Jc\x7f", 9), true,
+         "a\\u0000b\\u001B[2Jc\\u007F"},
+        {"line break", "a\nb", true, "a\\u000Ab"},
+        {"C1 (U+0085, U+009B)", "a\u0085b\u009B", true, "a\\u0085b\\u009B"},
+        {"first character past C1", "\u00A0", false, "\u00A0"},
+        {"right-to-left override", "张\u202E三", true, "张\\u202E三"},
+        {"marks and embeddings", "\u200E\u200F\u202A", true, "\\u200E\\u200F\\u202A"},
+        {"isolates", "\u2066\u2069", true, "\\u2066\\u2069"},
+        {"neighbours of the bidi ranges", "\u200D\u2029\u202F\u2065\u206A", false,
+         "\u200D\u2029\u202F\u2065\u206A"},
+        {"a bad byte is escaped, not hidden",
+         "a\xFF"
+         "b",
+         false, "a\\xFFb"},
+        {"empty", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasHiddenControl(c.text), c.hidden) << c.what;
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.what;
+    }
+    // Cut by characters, an escape counting as the one character it stands for.
+    EXPECT_EQ(ShownText("张三李四", 2), "张三…");
+    EXPECT_EQ(ShownText("\u202E张三", 2), "\\u202E张…");
+    EXPECT_EQ(ShownText("abc", 3), "abc");
+}
+
 TEST(TextCaseTest, FoldsAsciiOnly) {
     EXPECT_EQ(UpperCase("abc-XYZ 中文 é"), "ABC-XYZ 中文 é");
     EXPECT_EQ(LowerCase("ABC-xyz 中文 É"), "abc-xyz 中文 É");

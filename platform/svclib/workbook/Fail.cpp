@@ -26,6 +26,10 @@ void FailLimit(const std::string& file, std::string_view detail) {
     throw EWorkbookError(Kind::Limit, rtl::Format("文件[%s]超出读取限制：%s。", {file, detail}));
 }
 
+void FailCancelled(const std::string& file) {
+    throw EWorkbookError(Kind::Cancelled, rtl::Format("文件[%s]的读取已取消。", {file}));
+}
+
 void FailUnsafe(const std::string& file, std::string_view entry) {
     throw EWorkbookError(Kind::Unsafe,
                          rtl::Format("文件[%s]包含不安全的路径[%s]，拒绝读取。", {file, entry}));

@@ -15,9 +15,10 @@ namespace workbook::detail {
 [[noreturn]] void FailDate(const std::string& file, const std::string& sheet, uint32_t row,
                            uint32_t col);
 [[noreturn]] void FailLimit(const std::string& file, std::string_view detail);
-// Stops the read (an error of kind Limit) once the caller's cancel flag is set.
+[[noreturn]] void FailCancelled(const std::string& file);
+// Stops the read (an error of kind Cancelled) once the caller's cancel flag is set.
 inline void CheckCancel(const std::atomic<bool>* cancel, const std::string& file) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) FailLimit(file, "读取已取消");
+    if (cancel && cancel->load(std::memory_order_relaxed)) FailCancelled(file);
 }
 [[noreturn]] void FailUnsafe(const std::string& file, std::string_view entry);
 [[noreturn]] void FailIo(const std::string& file, std::string_view detail);

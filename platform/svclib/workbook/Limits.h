@@ -25,8 +25,9 @@ struct Limits {
     // by the package's size).
     uint64_t MaxSharedStrings = 16'000'000;
     uint64_t MaxSharedStringBytes = 512ull << 20;
-    // When set, the readers stop with an error of kind Limit as soon as they see it set (checked
-    // per row and per shared string): a caller's time budget. Borrowed; it must outlive the read.
+    // When set, the readers stop with an error of kind Cancelled as soon as they see it set
+    // (checked per row and per shared string): a caller's time budget. Borrowed; it must outlive
+    // the read.
     const std::atomic<bool>* Cancel = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "rtl/Format.h"
 #include "workbook/Fail.h"
 
@@ -10,8 +12,9 @@ namespace workbook {
 using detail::FailFormat;
 using detail::FailLimit;
 
-PartStream::PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name)
-    : FOwner(owner), FFile(file), FIndex(index), FName(std::move(name)) {}
+PartStream::PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name,
+                       uint64_t declared)
+    : FOwner(owner), FFile(file), FIndex(index), FName(std::move(name)), FDeclared(declared) {}
 
 PartStream::~PartStream() {
     if (FFile) zip_fclose(FFile);
@@ -29,6 +32,9 @@ size_t PartStream::Read(char* buf, size_t size) {
     zip_int64_t n = zip_fread(FFile, buf, size);
     if (n < 0) FailFormat(FOwner.DisplayName(), rtl::Format("无法解压部件[%s]", {FName}));
     FRead += uint64_t(n);
+    if (FRead > FDeclared)
+        FailLimit(FOwner.DisplayName(),
+                  rtl::Format("部件[%s]解压后超过其声明的%d字节", {FName, FDeclared}));
     FOwner.Account(uint64_t(n), FRead, FName);
     return size_t(n);
 }
@@ -94,11 +100,17 @@ void ZipPackage::Index() {
     if (uint64_t(n) > FLimits.MaxParts)
         FailLimit(FDisplayName, rtl::Format("部件数超过%d个", {FLimits.MaxParts}));
     FNames.reserve(size_t(n));
+    FSizes.reserve(size_t(n));
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(FArchive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw) FailFormat(FDisplayName, "压缩包目录损坏");
         std::string name(raw);
         if (!IsSafeEntryName(name)) detail::FailUnsafe(FDisplayName, name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(FArchive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            FailFormat(FDisplayName, "压缩包目录损坏");
+        FSizes.push_back(st.size);
         FIndex.emplace(Key(name), uint64_t(i));
         FNames.push_back(std::move(name));
     }
@@ -151,9 +163,18 @@ bool ZipPackage::Has(std::string_view partName) const { return Find(partName).ha
 std::unique_ptr<PartStream> ZipPackage::Open(std::string_view partName) {
     auto index = Find(partName);
     if (!index) FailFormat(FDisplayName, rtl::Format("缺少部件[%s]", {partName}));
+    // Refused by its declared size before a byte of it is unpacked: a bomb takes no time.
+    const uint64_t declared = FSizes[size_t(*index)];
+    if (declared > FLimits.MaxPartBytes)
+        FailLimit(FDisplayName,
+                  rtl::Format("部件[%s]解压后超过%d字节", {partName, FLimits.MaxPartBytes}));
+    if (declared >
+        FLimits.MaxUncompressedBytes - std::min(FTotalRead, FLimits.MaxUncompressedBytes))
+        FailLimit(FDisplayName,
+                  rtl::Format("解压后的内容超过%d字节", {FLimits.MaxUncompressedBytes}));
     zip_file_t* f = zip_fopen_index(FArchive, *index, 0);
     if (!f) FailFormat(FDisplayName, rtl::Format("无法打开部件[%s]", {partName}));
-    return std::make_unique<PartStream>(*this, f, *index, std::string(partName));
+    return std::make_unique<PartStream>(*this, f, *index, std::string(partName), declared);
 }
 
 std::string ZipPackage::ReadAll(std::string_view partName) {

@@ -21,7 +21,8 @@ class ZipPackage;
 // Reads one part in pieces; counts what it unpacks against the package's limits.
 class PartStream {
 public:
-    PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name);
+    PartStream(ZipPackage& owner, zip_file* file, uint64_t index, std::string name,
+               uint64_t declared);
     ~PartStream();
     PartStream(const PartStream&) = delete;
     PartStream& operator=(const PartStream&) = delete;
@@ -38,13 +39,17 @@ private:
     zip_file* FFile;
     uint64_t FIndex;
     std::string FName;
+    // The unpacked size the package's directory gives the part: it never unpacks to more.
+    uint64_t FDeclared;
     uint64_t FRead = 0;
 };
 
 // A zip package opened read-only with the safety checks of the readers: every entry name is
 // checked (absolute names and ".." are refused), the number of entries and the unpacked sizes
-// are bounded. Part names are looked up without regard to case, with "\" read as "/" and a
-// leading "/" ignored, as the packaging rules allow.
+// are bounded: a part whose declared size passes the bounds is refused before anything of it is
+// unpacked, and a part that unpacks to more than it declares is refused as soon as it does. Part
+// names are looked up without regard to case, with "\" read as "/" and a leading "/" ignored, as
+// the packaging rules allow.
 class ZipPackage {
 public:
     // `displayName` is the file name the messages show.
@@ -87,6 +92,7 @@ private:
     std::string FDisplayName;
     std::string FData;  // backing bytes of a package opened from memory
     std::vector<std::string> FNames;
+    std::vector<uint64_t> FSizes;  // declared unpacked sizes, in package order
     std::unordered_map<std::string, uint64_t> FIndex;
     uint64_t FTotalRead = 0;
     uint64_t FFileBytes = 0;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <atomic>
+
 #include "rtl/DateTime.h"
 #include "testing/HeapPeak.h"
+#include "testing/ZipSizes.h"
 #include "TestFiles.h"
 #include "workbook/CellText.h"
 #include "workbook/Reader.h"
@@ -244,6 +247,53 @@ TEST(XlsxReaderTest, LimitsStopHostileSheets) {
             ADD_FAILURE();
         } catch (const EWorkbookError& e) {
             EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Limit) << e.what();
+        }
+    }
+}
+
+// A part is judged by the size it declares before anything of it is unpacked, and one that
+// unpacks to more than it declares is refused as soon as it does: a bomb costs no time. A read
+// stopped by its caller's flag is a cancel, not a bound of the workbook.
+TEST(XlsxReaderTest, APartDeclaringTooMuchOrLyingAboutItsSizeIsRefused) {
+    std::string rows;
+    for (int r = 1; r <= 200; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+    std::atomic<bool> cancel{true};
+    // Bounds far above the part's real size (about 8 KB): only its declaration can refuse it.
+    Limits small;
+    small.MaxPartBytes = 1u << 20;
+    small.MaxUncompressedBytes = 2u << 20;
+    Limits partAllowed = small;
+    partAllowed.MaxPartBytes = 4u << 20;
+    Limits cancelled;
+    cancelled.Cancel = &cancel;
+    const struct {
+        const char* What;
+        uint32_t Declared;  // 0: as written
+        Limits L;
+        EWorkbookError::Kind Kind;
+        const char* Said;
+    } cases[] = {
+        {"declares 3 GB", 0xC0000000u, small, EWorkbookError::Kind::Limit,
+         "部件[xl/worksheets/sheet1.xml]解压后超过1048576字节"},
+        {"declares less than it holds", 100, small, EWorkbookError::Kind::Limit,
+         "部件[xl/worksheets/sheet1.xml]解压后超过其声明的100字节"},
+        {"declares more than all parts may hold", 3u << 20, partAllowed,
+         EWorkbookError::Kind::Limit, "解压后的内容超过2097152字节"},
+        {"cancelled", 0, cancelled, EWorkbookError::Kind::Cancelled, "读取已取消"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto path = MakeZip(MinimalParts(rows), ".xlsx", ZIP_CM_DEFLATE);
+        if (c.Declared)
+            ASSERT_TRUE(testsupport::DeclarePartSize(path, "xl/worksheets/sheet1.xml", c.Declared));
+        try {
+            auto book = OpenXlsx(path, c.L);
+            ReadAllRows(*book);
+            ADD_FAILURE() << "read";
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.GetKind(), c.Kind) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
         }
     }
 }
