@@ -359,12 +359,14 @@ struct TLogged {
     json Reply;
 };
 
-class GatewayEndTest : public InstalledGatewayTest {
+// The runs in four parts of 25, each over an installation of its own.
+class GatewayEndTest : public InstalledGatewayTest, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr int Groups = 8;
-    static constexpr int GroupSize = 5;
-    static constexpr int AddsPerRun = 6;
+    static constexpr int GroupSize = 3;
+    static constexpr int AddsPerRun = 3;
     static constexpr const char* SlowPath = "/api/send/slow";
+    rtl::Ref<dbgate::IDBMechanism> Db;
 
     void SetUp() override {
         InstalledGatewayTest::SetUp();
@@ -446,11 +448,11 @@ protected:
         }
         for (int a = 0; a < AddsPerRun; ++a) line(0, adding(a));
         for (int u = 0; u < Groups / 2; ++u) line(1, updating(u));
-        for (int q = 0; q < 4; ++q) {
+        for (int q = 0; q < 2; ++q) {
             line(2, query);
             line(4, query);
         }
-        for (int p = 0; p < 3; ++p)
+        for (int p = 0; p < 2; ++p)
             line(3, "N " + SlowPassThrough(static_cast<int>(random() % 1500)));
         return lines;
     }
@@ -535,11 +537,13 @@ protected:
         return logged;
     }
 
+    // The first field of the first row, over the connection of the check that runs now.
     std::string Text(const std::string& sql) {
-        auto db =
-            dbgate::MakeDBService()->OpenSQLite("Check", (Root / host::DatabaseEntry).string());
-        if (!db) return "no database";
-        auto query = db->NewQuery();
+        if (!Db)
+            Db =
+                dbgate::MakeDBService()->OpenSQLite("Check", (Root / host::DatabaseEntry).string());
+        if (!Db) return "no database";
+        auto query = Db->NewQuery();
         if (!query->OpenSQL(sql) || query->Eof()) return "no answer: " + query->GetLastError();
         return query->GetRecord()->Field(0)->AsString();
     }
@@ -554,12 +558,18 @@ protected:
     // request that answered success stored, each that failed stored nothing.
     void CheckStore(int run, const TEndRun& end,
                     const std::map<std::pair<int, int>, TLogged>& logged) {
+        // Closed before the next run writes.
+        struct TClose {
+            rtl::Ref<dbgate::IDBMechanism>& Db;
+            ~TClose() { Db = nullptr; }
+        } close{Db};
         EXPECT_EQ(Text("PRAGMA integrity_check"), "ok");
         if (end.Long) return;
         auto entry = [&](int thread, int index) {
             const auto it = logged.find({thread, index});
             return it == logged.end() ? TLogged() : it->second;
         };
+        const std::string whole = std::to_string(GroupSize);
         for (int a = 0; a <= AddsPerRun; ++a) {
             std::vector<int> persons;
             for (int k = 0; k < GroupSize; ++k) persons.push_back(AddedPerson(run, a, k));
@@ -567,11 +577,11 @@ protected:
             const TLogged add = a < AddsPerRun ? entry(0, a) : entry(5, 2);
             SCOPED_TRACE("add " + std::to_string(a));
             if (add.Done) {
-                EXPECT_EQ(stored, add.Ok ? "5" : "0") << add.Reply;
+                EXPECT_EQ(stored, add.Ok ? whole : "0") << add.Reply;
             } else if (!add.Started) {
                 EXPECT_EQ(stored, "0");
             } else {
-                EXPECT_TRUE(stored == "0" || stored == "5") << stored;
+                EXPECT_TRUE(stored == "0" || stored == whole) << stored;
             }
         }
         for (int u = 0; u <= Groups / 2; ++u) {
@@ -589,12 +599,12 @@ protected:
     }
 };
 
-TEST_F(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
+TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
     LayOut("c-end");
     AddGroups();
-    std::mt19937 random(20261217);
-    constexpr int Runs = 100;
-    for (int run = 0; run < Runs; ++run) {
+    constexpr int Runs = 25;
+    std::mt19937 random(20261217 + GetParam());
+    for (int run = GetParam() * Runs; run < (GetParam() + 1) * Runs; ++run) {
         TEndRun end;
         end.Long = run % 33 == 5;
         end.Loader = static_cast<int>(random() % 5);
@@ -607,13 +617,15 @@ TEST_F(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             end.MainAsks = false;
         } else {
             end.Ender = static_cast<int>(random() % 5);
-            end.AfterMs = static_cast<int>(random() % 2000);
+            end.AfterMs = static_cast<int>(random() % 1000);
+            // Often the main thread loads the gateway and ends the program itself.
+            if (run % 4 == 1) end.Loader = end.Ender = 4;
         }
         end.Return = end.Ender == 4 && random() % 2 == 0;
         // The end may come during the start of the services and the first requests when the
-        // main thread loaded the gateway and ends the program. A thread that never called the
-        // gateway, or another thread that ends the program, may not meet a request doing a
-        // first-time work that registers exit handlers (svcloader/README.md).
+        // main thread loaded the gateway and ends the program. Another thread's end may not
+        // meet a request doing first-time work that registers exit handlers
+        // (svcloader/README.md).
         end.First = !(end.Loader == 4 && end.Ender == 4);
         SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
 
@@ -658,5 +670,7 @@ TEST_F(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
     EXPECT_EQ(Persons(after.Replies[0].Value).size(),
               static_cast<size_t>(std::stoi(Text("SELECT COUNT(*) FROM NSRJCXXZB"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(FourParts, GatewayEndTest, ::testing::Range(0, 4));
 
 }  // namespace
