@@ -163,11 +163,17 @@ void TEndWatcher::ForgetWatcherInChild() {
     if (EndWatcher.FSignals) sem_post(&EndWatcher.FSignals->Closed);
 }
 
-// The end's exit handler is registered under a handle of its own, so that the older
-// registration is withdrawn (__cxa_finalize runs it, told to do nothing) before a newer one is
-// made: the list of exit handlers does not grow with the requests.
+// The end's exit handler is registered again after steps that may register handlers of their
+// own (the process's first requests, the first request of each kind, a start of the services),
+// a bounded number of times: the list of exit handlers does not grow with the requests. The
+// older registrations stay (their call finds the gate closed) until the library unloads, which
+// withdraws them all: withdrawing one while another thread may be exiting would race with the
+// exit's own walk of the list.
+constexpr int MaxEndHandlers = 128;
+constexpr int AfterEveryRequestUpTo = 64;
+std::atomic<int> EndHandlers{0};
 char EndHandle;
-thread_local bool Withdrawing = false;
+bool Withdrawing = false;
 // Plain data: usable by exit handlers of any order.
 std::mutex EndHandlerLock;
 
@@ -177,19 +183,13 @@ void AtProgramEnd(void*, int status) {
     if (!RequestGate().CloseForEnd()) _exit(status);
 }
 
-void WithdrawEndHandler() {
-    Withdrawing = true;
-    abi::__cxa_finalize(&EndHandle);
-    Withdrawing = false;
-}
-
 void RegisterEndHandler() {
     std::lock_guard guard(EndHandlerLock);
     // Once the end has begun, its handler has run or runs now.
-    if (!RequestGate().IsOpen()) return;
-    WithdrawEndHandler();
+    if (!RequestGate().IsOpen() || EndHandlers >= MaxEndHandlers) return;
     // The C library calls a handler with the exit status after its argument.
-    abi::__cxa_atexit(reinterpret_cast<void (*)(void*)>(&AtProgramEnd), nullptr, &EndHandle);
+    const auto end = reinterpret_cast<void (*)(void*)>(&AtProgramEnd);
+    if (abi::__cxa_atexit(end, nullptr, &EndHandle) == 0) ++EndHandlers;
 }
 
 // The first registration when the library loads; at its unload nothing of it may stay in the
@@ -198,9 +198,17 @@ struct TEndHandler {
     TEndHandler() { RegisterEndHandler(); }
     ~TEndHandler() {
         std::lock_guard guard(EndHandlerLock);
-        WithdrawEndHandler();
+        Withdrawing = true;
+        abi::__cxa_finalize(&EndHandle);
     }
 } EndHandler;
+
+// Whether no request of this "khdId" (beyond 62: the last) ran in the process before.
+bool FirstOfKind(int32_t khdId) {
+    static std::atomic<uint64_t> seen{0};
+    const uint64_t bit = uint64_t{1} << (khdId >= 0 && khdId < 63 ? khdId : 63);
+    return (seen.fetch_or(bit) & bit) == 0;
+}
 
 }  // namespace
 
@@ -269,13 +277,18 @@ bool TUlv_KHD_Manager::WithDataBase(std::string_view request, std::string& reply
 
 bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TRequestStep step) {
     reply.clear();
-    KeepEndHandlerFirst();
+    EndWatcher.WatchFromMainThread();
     std::lock_guard lock(FLock);
     std::lock_guard running(RequestGate());
-    // Before the gate opens again: what the request made goes after the end's first step.
+    // Before the gate opens again: what the first requests made (the objects of their first
+    // use) goes after the end's first step.
     struct TEndFirstAgain {
-        ~TEndFirstAgain() { KeepEndHandlerFirst(); }
-    } endFirstAgain;
+        const TJson* Request;
+        ~TEndFirstAgain() {
+            if (FirstOfKind(RequestKhdId(*Request)) || EndHandlers.load() < AfterEveryRequestUpTo)
+                KeepEndHandlerFirst();
+        }
+    } endFirstAgain{&FRequest};
     framework::TDebugScope trace(TraceName);
     const std::string errorTag = std::string("[") + TraceName + "]";
     try {

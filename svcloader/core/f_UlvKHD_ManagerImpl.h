@@ -79,7 +79,8 @@ TRequestGate& RequestGate();
 // what a request uses. A request still running after MaxEndWait is cut off with the process,
 // which ends at once with the program's exit status; the database rolls back what it had not
 // committed. Exit handlers run newest first, so the end's handler is registered again after
-// every step that may register handlers of its own (a request, a start of the services).
+// steps that may register handlers of their own (a start of the services, the first requests,
+// the first request of each kind); this also watches the main thread's end when called on it.
 void KeepEndHandlerFirst();
 
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
