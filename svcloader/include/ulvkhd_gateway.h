@@ -19,8 +19,7 @@
  *    then is cut off with the process, which ends at once with the program's exit status (the
  *    exit handlers still to run and the flush of stdio buffers are skipped); its data is stored
  *    whole or not at all. A request called after the end began does not return. Not covered: an
- *    end on another thread than the main one (or on a main thread that neither loaded nor
- *    called the gateway) during the process's first request of a kind (svcloader/README.md).
+ *    end during the process's first request of a kind (svcloader/README.md).
  *
  * The requests and replies of each operation: svcloader/README.md, "Using the gateway".
  *

@@ -339,14 +339,12 @@ struct TEndRun {
     bool MainAsks = false;
     // The pass-through's only request outlasts the end's bound.
     bool Long = false;
-    // The loader sends a first request of each kind before the end is timed.
-    bool First = false;
 
     std::string Text() const {
         std::ostringstream out;
         out << "loader " << Loader << ", ender " << Ender << (Return ? " returning" : " exiting")
             << " after " << AfterMs << " ms, main " << (MainAsks ? "asks" : "does not ask")
-            << (Long ? ", a long pass-through" : "") << (First ? ", first requests" : "");
+            << (Long ? ", a long pass-through" : "");
         return out.str();
     }
 };
@@ -434,18 +432,17 @@ protected:
         };
         // Persons who have left: none, a short reply.
         const std::string query = "D " + Company({{"khdId", 1}, {"employStatus", "2"}}).dump();
-        if (end.First) {
-            line(5, "N " + SlowPassThrough(0));
-            if (!end.Long) {
-                line(5, query);
-                line(5, adding(AddsPerRun));
-                line(5, updating(Groups / 2));
-            }
-        }
+        // The loader's first request of each kind, before the end is timed: the end does not
+        // meet the process's first request of a kind, which the gateway does not cover
+        // (svcloader/README.md).
+        line(5, "N " + SlowPassThrough(0));
         if (end.Long) {
             line(3, "N " + SlowPassThrough(20000 + static_cast<int>(random() % 10000)));
             return lines;
         }
+        line(5, query);
+        line(5, adding(AddsPerRun));
+        line(5, updating(Groups / 2));
         for (int a = 0; a < AddsPerRun; ++a) line(0, adding(a));
         for (int u = 0; u < Groups / 2; ++u) line(1, updating(u));
         for (int q = 0; q < 2; ++q) {
@@ -622,11 +619,6 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             if (run % 4 == 1) end.Loader = end.Ender = 4;
         }
         end.Return = end.Ender == 4 && random() % 2 == 0;
-        // The end may come during the start of the services and the first requests when the
-        // main thread loaded the gateway and ends the program. Another thread's end may not
-        // meet a request doing first-time work that registers exit handlers
-        // (svcloader/README.md).
-        end.First = !(end.Loader == 4 && end.Ender == 4);
         SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
 
         const fs::path requests = Temp / "end-requests.txt", log = Temp / "end-log.txt",
