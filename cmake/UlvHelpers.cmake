@@ -259,6 +259,15 @@ function(_ulv_test_folder_program)
         list(REMOVE_DUPLICATES whole)
         _ulv_test_whole_objects(${program} ${whole})
     endif()
+    # What the parts depend on (the libraries and files their tests load) is the program's: a
+    # part, an object library, only orders its compilation after them, and the program could
+    # run against a stale library.
+    foreach(part IN LISTS parts)
+        get_target_property(needed ${part} MANUALLY_ADDED_DEPENDENCIES)
+        if(needed)
+            add_dependencies(${program} ${needed})
+        endif()
+    endforeach()
     _ulv_test_program_setup(${program})
     foreach(part IN LISTS parts)
         if(part MATCHES "_screens_tests$")
@@ -457,12 +466,20 @@ endfunction()
 # when the test runs), and depends on OTHER. An absolute path would tie the compiled units to one
 # checkout and defeat the compiler cache for every other.
 function(ulv_built_file_paths target)
+    # A test part named after its folder's program was made (a deferred call) tells the program.
+    get_property(folder TARGET ${target} PROPERTY ULV_TEST_FOLDER)
+    if(folder)
+        _ulv_test_program_name(${folder} program)
+    endif()
     set(pairs ${ARGN})
     while(pairs)
         list(POP_FRONT pairs macro other)
         target_compile_definitions(${target} PRIVATE
             ${macro}="$<PATH:RELATIVE_PATH,$<TARGET_FILE:${other}>,${CMAKE_BINARY_DIR}>")
         add_dependencies(${target} ${other})
+        if(folder AND TARGET ${program})
+            add_dependencies(${program} ${other})
+        endif()
     endwhile()
 endfunction()
 

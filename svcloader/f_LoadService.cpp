@@ -17,6 +17,12 @@ void ReleaseManagerProc();
 // The record published under the class name; it lives as long as the library.
 const TKHDManagerProcs Procs = {&GetManagerProc, &ReleaseManagerProc};
 
+// Loaded by the main thread, the gateway watches that thread's end from the start, whether or
+// not the thread calls it again.
+const struct TWatchEndFromLoad {
+    TWatchEndFromLoad() { svcloader::KeepEndHandlerFirst(); }
+} WatchEndFromLoad;
+
 struct TModuleState {
     std::mutex Lock;
     // Whether the record is published by this library now.
@@ -44,6 +50,8 @@ void GetManagerProc(IUlv_KHD_Manager** manager) {
         if (!state.Manager) state.Manager = rtl::MakeRef<svcloader::TUlv_KHD_Manager>();
         svcloader::IUlv_KHD_Manager* intf = state.Manager.Get();
         intf->AddRef();
+        // The manager's and this state's exit handlers go after the end's first step.
+        svcloader::KeepEndHandlerFirst();
         // The interface's table is the one the C header describes.
         *manager = reinterpret_cast<IUlv_KHD_Manager*>(intf);
     } catch (...) {

@@ -379,6 +379,7 @@ void StopServiceLibraryFirst() {
     if (!LightState().Started || EndHandlersOfThisStart >= MaxEndHandlersPerStart) return;
     if (abi::__cxa_atexit(&StopServiceLibraryAtEnd, nullptr, &__dso_handle) == 0)
         ++EndHandlersOfThisStart;
+    KeepEndHandlerFirst();
 }
 
 // --- the operation

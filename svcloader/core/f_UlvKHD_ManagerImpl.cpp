@@ -1,8 +1,11 @@
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
 
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <cxxabi.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +28,7 @@ static_assert(HeaderIID.Data1 == IUlv_KHD_Manager::IID.D1 &&
               HeaderIID.Data3 == IUlv_KHD_Manager::IID.D3 &&
               HeaderIID.Data4[0] == IUlv_KHD_Manager::IID.D4[0] &&
               HeaderIID.Data4[7] == IUlv_KHD_Manager::IID.D4[7]);
+static_assert(TRequestGate::MaxEndWait == std::chrono::seconds(ULVKHD_END_WAIT_SECONDS));
 
 using TDataBaseOperation = bool (IDataBaseOptions::*)(const TJson&, std::string&);
 
@@ -66,6 +70,9 @@ bool TRequestGate::CloseForEnd() {
         state = FLock.try_lock_for(MaxEndWait) ? Closed : Abandoned;
         FState.store(state);
     }
+    // Another thread closes it now: its answer, within the same bound.
+    while ((state = FState.load()) == Closing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return state == Closed;
 }
 
@@ -116,35 +123,99 @@ public:
             return;
         }
         FSignals = signals;
-        FThread = std::thread([this] {
+        FThread = new std::thread([this] {
             WaitFor(FSignals->Ending);
             if (!FStopping.load()) RequestGate().CloseForEnd();
             sem_post(&FSignals->Closed);
         });
+        // A child of fork() inherits the main thread's ends but not the watcher.
+        pthread_atfork(nullptr, nullptr, &ForgetWatcherInChild);
         FWatching.store(true);
     }
 
     // The gateway's unload (or the exit handlers after the main thread's end).
     ~TEndWatcher() {
         std::lock_guard guard(FLock);
-        if (!FThread.joinable()) return;
+        if (!FThread || FForked) return;
         FStopping.store(true);
         sem_post(&FSignals->Ending);
-        FThread.join();
+        FThread->join();
+        delete FThread;
     }
 
 private:
+    // In the child the main thread's end goes on at once, and nothing waits for the thread.
+    static void ForgetWatcherInChild();
+
     std::mutex FLock;
     std::atomic<bool> FWatching{false};
     std::atomic<bool> FStopping{false};
     TEndSignals* FSignals = nullptr;
-    std::thread FThread;
+    std::thread* FThread = nullptr;
+    bool FForked = false;
 };
 
 // Made when the library loads: it goes after every exit handler registered later.
 TEndWatcher EndWatcher;
 
+void TEndWatcher::ForgetWatcherInChild() {
+    EndWatcher.FForked = true;
+    if (EndWatcher.FSignals) sem_post(&EndWatcher.FSignals->Closed);
+}
+
+// The end's exit handler is registered again after steps that may register handlers of their
+// own (the process's first requests, the first request of each kind, a start of the services),
+// a bounded number of times: the list of exit handlers does not grow with the requests. The
+// older registrations stay (their call finds the gate closed) until the library unloads, which
+// withdraws them all: withdrawing one while another thread may be exiting would race with the
+// exit's own walk of the list.
+constexpr int MaxEndHandlers = 128;
+constexpr int AfterEveryRequestUpTo = 64;
+std::atomic<int> EndHandlers{0};
+char EndHandle;
+bool Withdrawing = false;
+// Plain data: usable by exit handlers of any order.
+std::mutex EndHandlerLock;
+
+// Called by the C library with the program's exit status.
+void AtProgramEnd(void*, int status) {
+    if (Withdrawing) return;
+    if (!RequestGate().CloseForEnd()) _exit(status);
+}
+
+void RegisterEndHandler() {
+    std::lock_guard guard(EndHandlerLock);
+    // Once the end has begun, its handler has run or runs now.
+    if (!RequestGate().IsOpen() || EndHandlers >= MaxEndHandlers) return;
+    // The C library calls a handler with the exit status after its argument.
+    const auto end = reinterpret_cast<void (*)(void*)>(&AtProgramEnd);
+    if (abi::__cxa_atexit(end, nullptr, &EndHandle) == 0) ++EndHandlers;
+}
+
+// The first registration when the library loads; at its unload nothing of it may stay in the
+// list of exit handlers.
+struct TEndHandler {
+    TEndHandler() { RegisterEndHandler(); }
+    ~TEndHandler() {
+        std::lock_guard guard(EndHandlerLock);
+        Withdrawing = true;
+        abi::__cxa_finalize(&EndHandle);
+    }
+} EndHandler;
+
+// Whether no request of this "khdId" (beyond 62: the last) ran in the process before.
+bool FirstOfKind(int32_t khdId) {
+    static std::atomic<uint64_t> seen{0};
+    const uint64_t bit = uint64_t{1} << (khdId >= 0 && khdId < 63 ? khdId : 63);
+    return (seen.fetch_or(bit) & bit) == 0;
+}
+
 }  // namespace
+
+void KeepEndHandlerFirst() {
+    EndWatcher.WatchFromMainThread();
+    RegisterEndHandler();
+}
 
 TRequestGate& RequestGate() {
     // Never destroyed: exit handlers of any order may still ask it.
@@ -209,6 +280,15 @@ bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TReques
     EndWatcher.WatchFromMainThread();
     std::lock_guard lock(FLock);
     std::lock_guard running(RequestGate());
+    // Before the gate opens again: what the first requests made (the objects of their first
+    // use) goes after the end's first step.
+    struct TEndFirstAgain {
+        const TJson* Request;
+        ~TEndFirstAgain() {
+            if (FirstOfKind(RequestKhdId(*Request)) || EndHandlers.load() < AfterEveryRequestUpTo)
+                KeepEndHandlerFirst();
+        }
+    } endFirstAgain{&FRequest};
     framework::TDebugScope trace(TraceName);
     const std::string errorTag = std::string("[") + TraceName + "]";
     try {

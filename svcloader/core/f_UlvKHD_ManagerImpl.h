@@ -51,9 +51,7 @@ struct TManagerOptions {
 
 // Requests and the end of the process: a running request holds the gate. The end (the exit
 // handlers, or the library's unload) closes it for good, waiting up to MaxEndWait for a
-// request that runs on another thread, so that no request runs while the services go. A
-// request that does not end in time leaves the services and their libraries in place: code
-// still running must stay mapped.
+// request that runs on another thread, so that no request runs while the services go.
 class TRequestGate {
 public:
     static constexpr std::chrono::seconds MaxEndWait{10};
@@ -63,8 +61,9 @@ public:
     void lock();
     void unlock() { FLock.unlock(); }
     // True when no request runs now or later; false when one still ran after MaxEndWait.
-    // Later calls answer as the first did.
+    // Later calls, also while the first still waits, answer as the first did.
     bool CloseForEnd();
+    bool IsOpen() const { return FState.load() == Open; }
 
 private:
     enum TState : int { Open, Closing, Closed, Abandoned };
@@ -74,6 +73,15 @@ private:
 
 // The library's one gate; it outlives every static object of the library.
 TRequestGate& RequestGate();
+
+// The program's end, on whichever thread and however it comes (exit, a return from main): the
+// first exit handler closes the request gate before the handlers registered earlier destroy
+// what a request uses. A request still running after MaxEndWait is cut off with the process,
+// which ends at once with the program's exit status; the database rolls back what it had not
+// committed. Exit handlers run newest first, so the end's handler is registered again after
+// steps that may register handlers of their own (a start of the services, the first requests,
+// the first request of each kind); this also watches the main thread's end when called on it.
+void KeepEndHandlerFirst();
 
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
 class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {

@@ -11,7 +11,15 @@
  *    gateway could not allocate it).
  * 5. procs->ReleaseManager() drops the library's own reference; UnServiceFactory() withdraws the
  *    record from the rendezvous. InitServiceFactory() afterwards publishes it again. The program
- *    may end at any point, with or without these steps and with or without unloading.
+ *    may end with or without these steps, and unload the library when none of its threads is
+ *    inside a request.
+ * 6. The program may end at any moment (exit() on any thread, a return from main), also while
+ *    other threads are inside requests. The end waits for a request in flight at most
+ *    ULVKHD_END_WAIT_SECONDS; one that finishes by then has its data whole. One still running
+ *    then is cut off with the process, which ends at once with the program's exit status (the
+ *    exit handlers still to run and the flush of stdio buffers are skipped); its data is stored
+ *    whole or not at all. A request called after the end began does not return. Not covered: an
+ *    end during the process's first request of a kind (svcloader/README.md).
  *
  * The requests and replies of each operation: svcloader/README.md, "Using the gateway".
  *
@@ -27,6 +35,9 @@ extern "C" {
 #endif
 
 #define ULVKHD_GATEWAY_CLASS_NAME "_com.kelmora.servcie.ulv.svcloader"
+
+/* The longest the program's end waits for a request in flight, in seconds. */
+#define ULVKHD_END_WAIT_SECONDS 10
 
 /* The reply codes of QueryInterface. */
 #define ULVKHD_S_OK 0

@@ -7,13 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/cipher/f_VornDESCryptFile.h"
@@ -21,8 +29,11 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
 #include "host/install/HostInstall.h"
-#include "svclib/BaseFuncs.h"
 #include "buildpaths/BuildPaths.h"
+#include "dbgate/DBService.h"
+#include "dbgate/IDBMechanism.h"
+#include "dbgate/IDBQuery.h"
+#include "svclib/BaseFuncs.h"
 #include "taxsim/PassThroughEcho.h"
 #include "taxsim/TaxServer.h"
 #include "winapi/Process.h"
@@ -35,9 +46,13 @@ using nlohmann::json;
 
 constexpr const char* PassThroughPath = "/api/send/data";
 
-// A resident identity number with its check character.
+// A resident identity number with its check character: 900 numbers for each birth date from
+// 1990-01-01 on.
 std::string ResidentId(int n) {
-    const std::string first17 = "11010119900101" + std::to_string(100 + n);
+    const int day = n / 900;
+    char date[16];
+    std::snprintf(date, sizeof date, "1990%02d%02d", 1 + day / 28 % 12, 1 + day % 28);
+    const std::string first17 = "110101" + std::string(date) + std::to_string(100 + n % 900);
     static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     int sum = 0;
     for (int i = 0; i < 17; ++i) sum += (first17[i] - '0') * weights[i];
@@ -312,5 +327,342 @@ TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloadi
               std::string("Python, ") + mode);
     }
 }
+
+// --- the end of a program while its threads are inside requests
+
+// One run of the end client: who loads the gateway, who ends the program, how and when.
+struct TEndRun {
+    int Loader = 4;
+    int Ender = 4;
+    bool Return = false;
+    int AfterMs = 0;
+    bool MainAsks = false;
+    // The pass-through's only request outlasts the end's bound.
+    bool Long = false;
+
+    std::string Text() const {
+        std::ostringstream out;
+        out << "loader " << Loader << ", ender " << Ender << (Return ? " returning" : " exiting")
+            << " after " << AfterMs << " ms, main " << (MainAsks ? "asks" : "does not ask")
+            << (Long ? ", a long pass-through" : "");
+        return out.str();
+    }
+};
+
+// What the end client logged of one request.
+struct TLogged {
+    bool Started = false;
+    bool Done = false;
+    bool Ok = false;
+    json Reply;
+};
+
+// The runs in four parts of 25, each over an installation of its own.
+class GatewayEndTest : public InstalledGatewayTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int Groups = 8;
+    static constexpr int GroupSize = 3;
+    static constexpr int AddsPerRun = 3;
+    static constexpr const char* SlowPath = "/api/send/slow";
+    rtl::Ref<dbgate::IDBMechanism> Db;
+
+    void SetUp() override {
+        InstalledGatewayTest::SetUp();
+        // The far end of a slow pass-through: it answers after the delay its body names.
+        Server.Handle(taxsim::TRouteKey::ByPath(SlowPath), [](const taxsim::TRequest& request) {
+            const json body = json::parse(request.Body, nullptr, false);
+            taxsim::TAnswer answer = taxsim::TAnswer::Json(R"({"slow":true})");
+            if (body.is_object())
+                answer.Delay = std::chrono::milliseconds(body.value("delayMs", 0));
+            return answer;
+        });
+    }
+
+    static std::string Name(const char* family, int k) {
+        static const char* const given[] = {"甲", "乙", "丙", "丁", "戊"};
+        return std::string(family) + given[k % 5];
+    }
+    static int GroupPerson(int group, int k) { return 2000 + group * GroupSize + k; }
+    static int AddedPerson(int run, int add, int k) {
+        return 3000 + (run * (AddsPerRun + 1) + add) * GroupSize + k;
+    }
+    static std::string Mobile(int run, int update) {
+        char text[16];
+        std::snprintf(text, sizeof text, "139%08d", run * 10 + update);
+        return text;
+    }
+
+    json Company(json request) const {
+        request["nsrsbh"] = host::DefaultCompanyCode;
+        request["sdyf"] = "202612";
+        return request;
+    }
+
+    std::string SlowPassThrough(int delayMs) const {
+        return json{{"khdId", 20},
+                    {"url", SlowPath},
+                    {"header", Protect(R"({"encryption":false})")},
+                    {"body", Protect(json{{"delayMs", delayMs}}.dump())},
+                    {"nsrsbh", host::DefaultCompanyCode},
+                    {"sdyf", "202612"}}
+            .dump();
+    }
+
+    // The requests of one run: thread 0 adds, 1 updates, 2 and the main thread query, 3 passes
+    // through; the loader's first requests (thread 5) add and update too.
+    std::vector<std::string> Lines(int run, const TEndRun& end, std::mt19937& random) const {
+        std::vector<std::string> lines;
+        auto line = [&](int thread, const std::string& request) {
+            lines.push_back(std::to_string(thread) + " " + request);
+        };
+        auto adding = [&](int a) {
+            json persons = json::array();
+            for (int k = 0; k < GroupSize; ++k)
+                persons.push_back(Person(AddedPerson(run, a, k), Name("末", k)));
+            return "D " + Company({{"khdId", 3}, {"employeeList", persons}}).dump();
+        };
+        auto updating = [&](int u) {
+            json persons = json::array();
+            for (int k = 0; k < GroupSize; ++k) {
+                json person = Person(GroupPerson(UpdatedGroup(run, u), k), Name("组", k));
+                person["mobile"] = Mobile(run, u);
+                persons.push_back(person);
+            }
+            return "D " + Company({{"khdId", 2}, {"employeeList", persons}}).dump();
+        };
+        // Persons who have left: none, a short reply.
+        const std::string query = "D " + Company({{"khdId", 1}, {"employStatus", "2"}}).dump();
+        // The loader's first request of each kind, before the end is timed: the end does not
+        // meet the process's first request of a kind, which the gateway does not cover
+        // (svcloader/README.md).
+        line(5, "N " + SlowPassThrough(0));
+        if (end.Long) {
+            line(3, "N " + SlowPassThrough(20000 + static_cast<int>(random() % 10000)));
+            return lines;
+        }
+        line(5, query);
+        line(5, adding(AddsPerRun));
+        line(5, updating(Groups / 2));
+        for (int a = 0; a < AddsPerRun; ++a) line(0, adding(a));
+        for (int u = 0; u < Groups / 2; ++u) line(1, updating(u));
+        for (int q = 0; q < 2; ++q) {
+            line(2, query);
+            line(4, query);
+        }
+        for (int p = 0; p < 2; ++p)
+            line(3, "N " + SlowPassThrough(static_cast<int>(random() % 1500)));
+        return lines;
+    }
+    static int UpdatedGroup(int run, int update) { return (run * (Groups / 2) + update) % Groups; }
+
+    // The groups of persons the runs update, added before the first run.
+    void AddGroups() {
+        json persons = json::array();
+        for (int g = 0; g < Groups; ++g)
+            for (int k = 0; k < GroupSize; ++k) {
+                json person = Person(GroupPerson(g, k), Name("组", k));
+                // One number for the whole group: an update changes all of them or none.
+                person["mobile"] = "13800000000";
+                persons.push_back(person);
+            }
+        const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                             {Library().string(), "@requests", "@replies", "keep"},
+                             {"D " + Company({{"khdId", 3}, {"employeeList", persons}}).dump()});
+        ASSERT_EQ(run.Status, 0);
+        ASSERT_EQ(run.Replies.size(), 1u);
+        ASSERT_TRUE(run.Replies[0].Ok) << run.Replies[0].Value;
+    }
+
+    // Runs the end client, its error output into a file; the status as Run() gives it, or -1
+    // when it has not ended within the bound (it is killed then).
+    int RunEndClient(const std::vector<std::string>& args, const fs::path& errors) {
+        std::vector<std::string> all = {buildpaths::BuildPath(ULV_GATEWAY_END_CLIENT).string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        // The end leaves requests and their memory behind on purpose.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const std::string folder = Elsewhere.string(), errorFile = errors.string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) _exit(120);
+            execv(argv[0], argv.data());
+            _exit(121);
+        }
+        if (pid < 0) return -1;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        for (;;) {
+            int status = 0;
+            const pid_t ended = waitpid(pid, &status, WNOHANG);
+            if (ended == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (ended < 0) return -1;
+            if (std::chrono::steady_clock::now() > bound) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The log of a run by thread and index.
+    static std::map<std::pair<int, int>, TLogged> ReadLog(const fs::path& log) {
+        std::map<std::pair<int, int>, TLogged> logged;
+        std::ifstream in(log, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string what;
+            int thread = -1, index = -1, ok = 0;
+            words >> what >> thread >> index;
+            TLogged& entry = logged[{thread, index}];
+            if (what == "start") {
+                entry.Started = true;
+            } else if (what == "done") {
+                words >> ok;
+                std::string reply;
+                std::getline(words, reply);
+                entry.Done = true;
+                entry.Ok = ok == 1;
+                entry.Reply = json::parse(reply, nullptr, false);
+            } else {
+                ADD_FAILURE() << "a line of the log that is neither: " << line;
+            }
+        }
+        return logged;
+    }
+
+    // The first field of the first row, over the connection of the check that runs now.
+    std::string Text(const std::string& sql) {
+        if (!Db)
+            Db =
+                dbgate::MakeDBService()->OpenSQLite("Check", (Root / host::DatabaseEntry).string());
+        if (!Db) return "no database";
+        auto query = Db->NewQuery();
+        if (!query->OpenSQL(sql) || query->Eof()) return "no answer: " + query->GetLastError();
+        return query->GetRecord()->Field(0)->AsString();
+    }
+
+    std::string PersonsOf(const std::vector<int>& persons) {
+        std::string in;
+        for (int n : persons) in += (in.empty() ? "'" : ",'") + ResidentId(n) + "'";
+        return "FROM NSRJCXXZB WHERE ZZHM IN (" + in + ")";
+    }
+
+    // The store after a run: whole, each request's persons stored all or not at all, each
+    // request that answered success stored, each that failed stored nothing.
+    void CheckStore(int run, const TEndRun& end,
+                    const std::map<std::pair<int, int>, TLogged>& logged) {
+        // Closed before the next run writes.
+        struct TClose {
+            rtl::Ref<dbgate::IDBMechanism>& Db;
+            ~TClose() { Db = nullptr; }
+        } close{Db};
+        EXPECT_EQ(Text("PRAGMA integrity_check"), "ok");
+        if (end.Long) return;
+        auto entry = [&](int thread, int index) {
+            const auto it = logged.find({thread, index});
+            return it == logged.end() ? TLogged() : it->second;
+        };
+        const std::string whole = std::to_string(GroupSize);
+        for (int a = 0; a <= AddsPerRun; ++a) {
+            std::vector<int> persons;
+            for (int k = 0; k < GroupSize; ++k) persons.push_back(AddedPerson(run, a, k));
+            const std::string stored = Text("SELECT COUNT(*) " + PersonsOf(persons));
+            const TLogged add = a < AddsPerRun ? entry(0, a) : entry(5, 2);
+            SCOPED_TRACE("add " + std::to_string(a));
+            if (add.Done) {
+                EXPECT_EQ(stored, add.Ok ? whole : "0") << add.Reply;
+            } else if (!add.Started) {
+                EXPECT_EQ(stored, "0");
+            } else {
+                EXPECT_TRUE(stored == "0" || stored == whole) << stored;
+            }
+        }
+        for (int u = 0; u <= Groups / 2; ++u) {
+            std::vector<int> persons;
+            for (int k = 0; k < GroupSize; ++k)
+                persons.push_back(GroupPerson(UpdatedGroup(run, u), k));
+            SCOPED_TRACE("update " + std::to_string(u));
+            EXPECT_EQ(Text("SELECT COUNT(DISTINCT LXDH) " + PersonsOf(persons)), "1");
+            const TLogged update = u < Groups / 2 ? entry(1, u) : entry(5, 3);
+            const std::string mobile = Text("SELECT MAX(LXDH) " + PersonsOf(persons));
+            if (update.Done && update.Ok) EXPECT_EQ(mobile, Mobile(run, u)) << update.Reply;
+            if (update.Done && !update.Ok) EXPECT_NE(mobile, Mobile(run, u)) << update.Reply;
+            if (!update.Started) EXPECT_NE(mobile, Mobile(run, u));
+        }
+    }
+};
+
+TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
+    LayOut("c-end");
+    AddGroups();
+    constexpr int Runs = 25;
+    std::mt19937 random(20261217 + GetParam());
+    for (int run = GetParam() * Runs; run < (GetParam() + 1) * Runs; ++run) {
+        TEndRun end;
+        end.Long = run % 33 == 5;
+        end.Loader = static_cast<int>(random() % 5);
+        end.MainAsks = run % 2 == 0;
+        if (end.Long) {
+            // The pass-through is in flight when the program ends, and outlasts the end's bound.
+            end.Loader = 3;
+            end.Ender = static_cast<int>(random() % 3);
+            end.AfterMs = 1000;
+            end.MainAsks = false;
+        } else {
+            end.Ender = static_cast<int>(random() % 5);
+            end.AfterMs = static_cast<int>(random() % 1000);
+            // Often the main thread loads the gateway and ends the program itself.
+            if (run % 4 == 1) end.Loader = end.Ender = 4;
+        }
+        end.Return = end.Ender == 4 && random() % 2 == 0;
+        SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
+
+        const fs::path requests = Temp / "end-requests.txt", log = Temp / "end-log.txt",
+                       errors = Temp / "end-errors.txt";
+        {
+            std::ofstream out(requests, std::ios::binary);
+            for (const std::string& line : Lines(run, end, random)) out << line << "\n";
+        }
+        const int status = RunEndClient(
+            {Library().string(), requests.string(), log.string(), std::to_string(end.Loader),
+             std::to_string(end.Ender), end.Return ? "return" : "exit", std::to_string(end.AfterMs),
+             end.MainAsks ? "1" : "0"},
+            errors);
+        std::ifstream errorText(errors);
+        const std::string error((std::istreambuf_iterator<char>(errorText)),
+                                std::istreambuf_iterator<char>());
+        ASSERT_EQ(status, 23) << error;
+        EXPECT_EQ(error.find("Sanitizer"), std::string::npos) << error;
+        EXPECT_EQ(error.find("runtime error"), std::string::npos) << error;
+
+        const auto logged = ReadLog(log);
+        for (const auto& [request, entry] : logged)
+            if (entry.Done)
+                EXPECT_TRUE(entry.Reply.is_object()) << request.first << " " << request.second;
+        if (end.Long) {
+            // Cut off at the end's bound, long before the server answered.
+            const auto pass = logged.find({3, 0});
+            ASSERT_NE(pass, logged.end());
+            EXPECT_TRUE(pass->second.Started);
+            EXPECT_FALSE(pass->second.Done) << pass->second.Reply;
+        }
+        CheckStore(run, end, logged);
+        if (HasFailure()) break;
+    }
+    // The store still serves requests.
+    const TRun after = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                           {Library().string(), "@requests", "@replies", "keep"},
+                           {"D " + Company({{"khdId", 1}}).dump()});
+    ASSERT_EQ(after.Replies.size(), 1u);
+    EXPECT_TRUE(after.Replies[0].Ok) << after.Replies[0].Value;
+    EXPECT_EQ(Persons(after.Replies[0].Value).size(),
+              static_cast<size_t>(std::stoi(Text("SELECT COUNT(*) FROM NSRJCXXZB"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourParts, GatewayEndTest, ::testing::Range(0, 4));
 
 }  // namespace

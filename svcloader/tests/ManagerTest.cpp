@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -237,6 +243,99 @@ TEST_F(ManagerTest, TwoThreadsOfRequestsGetTheirOwnReplies) {
     const std::vector<std::string> calls = Log->Take();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Init:"), 1);
     EXPECT_EQ(calls.size(), 2u + 2 * Requests);
+}
+
+// --- the program's end while another thread is inside a request
+
+// What an earlier request made, with its exit handler registered when it was made (as a
+// function's static object is), and a later request that uses it for a while.
+std::atomic<bool> MadeByARequestGone{false};
+std::atomic<bool> UsingIt{false};
+std::chrono::milliseconds UsedFor{0};
+
+void DestroyWhatARequestMade() { MadeByARequestGone = true; }
+// The exit handlers registered before (the services' ends) take a while.
+void EndSlowly() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+class TUsingWhatAnEarlierRequestMade : public INoDataBaseOptions {
+public:
+    bool HttpPost(const TJson& request, std::string& reply) override {
+        if (RequestText(request, "n") == "make") {
+            std::atexit(&DestroyWhatARequestMade);
+        } else {
+            UsingIt = true;
+            const auto until = std::chrono::steady_clock::now() + UsedFor;
+            while (std::chrono::steady_clock::now() < until) {
+                if (MadeByARequestGone) {
+                    std::fputs("a request used what the end had destroyed\n", stderr);
+                    std::_Exit(99);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        reply = WriteReplyText(SuccessEnvelope(TJson::object()));
+        return true;
+    }
+};
+
+// The main thread makes no request; another thread ends the program unless `endOnMainThread`.
+void EndWhileAnotherThreadUsesWhatAnEarlierRequestMade(bool endOnMainThread,
+                                                       std::chrono::milliseconds usedFor) {
+    // An end that never comes fails instead of hanging.
+    alarm(60);
+    UsedFor = usedFor;
+    std::atexit(&EndSlowly);
+    TManagerOptions options;
+    options.NewNoDataBaseOptions = [] {
+        return std::make_unique<TUsingWhatAnEarlierRequestMade>();
+    };
+    auto manager = rtl::MakeRef<TUlv_KHD_Manager>(std::move(options));
+    std::thread([&] {
+        std::string reply;
+        manager->NoDataBase(R"({"khdId":20,"n":"make"})", reply);
+    }).join();
+    std::thread([manager] {
+        std::string reply;
+        manager->NoDataBase(R"({"khdId":20,"n":"use"})", reply);
+    }).detach();
+    while (!UsingIt) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (endOnMainThread) std::exit(7);
+    std::thread([] { std::exit(7); }).join();
+}
+
+// The end waits for the request, then the exit handlers of what earlier requests made run; a
+// request that outlasts the wait is cut off with the process. Either way the program ends with
+// its own status.
+TEST(ManagerEndDeathTest, TheEndWaitsForARequestInFlightBeforeTheExitHandlersOfEarlierRequests) {
+    using namespace std::chrono_literals;
+    struct Case {
+        bool EndOnMainThread;
+        std::chrono::milliseconds UsedFor;
+        // This program's main thread made a request before it forked the one that ends: the
+        // child inherits the watch of that thread's end, but not the thread that watches.
+        bool ForkedAfterARequest;
+    };
+    const Case cases[] = {{true, 300ms, false},
+                          {false, 300ms, false},
+                          {false, TRequestGate::MaxEndWait + 2s, false},
+                          {true, 300ms, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.EndOnMainThread ? "main thread, " : "other thread, ")
+                     << c.UsedFor.count() << " ms" << (c.ForkedAfterARequest ? ", forked" : ""));
+        if (c.ForkedAfterARequest) {
+            TManagerOptions options;
+            auto log = std::make_shared<TCallLog>();
+            options.NewNoDataBaseOptions = [log] {
+                return std::make_unique<TRecordingNoDataBase>(log);
+            };
+            std::string reply;
+            ASSERT_TRUE(rtl::MakeRef<TUlv_KHD_Manager>(std::move(options))
+                            ->NoDataBase(R"({"khdId":20})", reply));
+        }
+        EXPECT_EXIT(EndWhileAnotherThreadUsesWhatAnEarlierRequestMade(c.EndOnMainThread, c.UsedFor),
+                    ::testing::ExitedWithCode(7), "");
+    }
 }
 
 }  // namespace

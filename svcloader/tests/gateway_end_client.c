@@ -1,0 +1,224 @@
+/* An outside program whose threads use the gateway while the program ends: it knows the gateway
+ * from its header and svcloader/README.md only.
+ *
+ * Usage: gateway_end_client LIBRARY REQUESTS LOG LOADER ENDER HOW AFTER_MS MAIN_ASKS
+ * LIBRARY is libsvcloader.so in the client's folder of an installation. Each line of REQUESTS is
+ * "T N <request>" or "T D <request>": thread T (0 to 3) sends the JSON request to
+ * DUDIEventNoDataBase or DUDIEventWithDataBase, its lines in order; T 4 is the main thread,
+ * which sends its lines only when MAIN_ASKS is 1. LOADER (0 to 4) is the thread that loads the
+ * library, calls InitServiceFactory(), gets the manager and sends the lines of T 5 (a first
+ * request of each kind, say); the others wait for it. AFTER_MS after that, thread ENDER (0 to 4)
+ * ends the program with status 23: HOW "exit" calls exit(23),
+ * "return" returns 23 from main (ENDER 4 only). A thread that is inside a request then ends the
+ * program as soon as the request has returned; a thread that has sent all its lines waits.
+ * Each request is written to LOG before it is sent ("start T I") and after its reply ("done T I
+ * OK <reply>"), each line with one write, so that nothing is lost to buffers at the end. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "ulvkhd_gateway.h"
+
+enum { Threads = 5, MainThread = 4, FirstLines = 5, EndStatus = 23 };
+
+typedef struct TLines {
+    char** Lines;
+    int Count;
+} TLines;
+
+static const char* LibraryPath;
+static TLines Work[Threads + 1];
+static int Log = -1;
+static int Loader, Ender, AfterMs;
+static bool ReturnFromMain, MainAsks;
+
+static pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t Loaded = PTHREAD_COND_INITIALIZER;
+static bool Ready, Failed;
+static IUlv_KHD_Manager* Manager;
+static TUlvKHD_FreeText FreeText;
+static struct timespec EndAt;
+
+static void WriteLog(const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(Log, text, length);
+        if (written <= 0) return;
+        text += written;
+        length -= (size_t)written;
+    }
+}
+
+static void LogLine(int thread, int index, const char* what, int ok, const char* reply) {
+    const char* shown = reply != NULL ? reply : "null";
+    size_t size = strlen(shown) + 64;
+    char* line = malloc(size);
+    if (line == NULL) return;
+    int length = ok < 0 ? snprintf(line, size, "%s %d %d\n", what, thread, index)
+                        : snprintf(line, size, "%s %d %d %d %s\n", what, thread, index, ok, shown);
+    if (length > 0) WriteLog(line, (size_t)length);
+    free(line);
+}
+
+static bool EndIsDue(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > EndAt.tv_sec ||
+           (now.tv_sec == EndAt.tv_sec && now.tv_nsec >= EndAt.tv_nsec);
+}
+
+/* Loads the library and makes the manager; false when something is missing. */
+static bool Load(void) {
+    void* library = dlopen(LibraryPath, RTLD_NOW | RTLD_LOCAL);
+    if (library == NULL) {
+        fprintf(stderr, "dlopen: %s\n", dlerror());
+        return false;
+    }
+    TUlvKHD_InitServiceFactory init =
+        (TUlvKHD_InitServiceFactory)dlsym(library, "InitServiceFactory");
+    TUlvKHD_GetKHDManagerProcs getProcs =
+        (TUlvKHD_GetKHDManagerProcs)dlsym(library, "GetKHDManagerProcs");
+    TUlvKHD_FreeText freeText = (TUlvKHD_FreeText)dlsym(library, "UlvKHD_FreeText");
+    if (init == NULL || getProcs == NULL || freeText == NULL || !init()) {
+        fprintf(stderr, "the gateway does not start\n");
+        return false;
+    }
+    IUlv_KHD_Manager* manager = NULL;
+    getProcs()->GetManager(&manager);
+    if (manager == NULL) {
+        fprintf(stderr, "no manager\n");
+        return false;
+    }
+    pthread_mutex_lock(&Lock);
+    Manager = manager;
+    FreeText = freeText;
+    pthread_mutex_unlock(&Lock);
+    return true;
+}
+
+static void Send(int thread, int index, const char* line) {
+    LogLine(thread, index, "start", -1, NULL);
+    char* reply = NULL;
+    bool ok = line[0] == 'N' ? Manager->lpVtbl->DUDIEventNoDataBase(Manager, line + 2, &reply)
+                             : Manager->lpVtbl->DUDIEventWithDataBase(Manager, line + 2, &reply);
+    LogLine(thread, index, "done", ok ? 1 : 0, reply);
+    FreeText(reply);
+}
+
+/* The loader loads, sends the first lines and tells the others; every thread then knows when
+ * the end is due. */
+static bool WaitForManager(int thread) {
+    if (thread == Loader) {
+        bool loaded = Load();
+        for (int index = 0; loaded && index < Work[FirstLines].Count; ++index)
+            Send(FirstLines, index, Work[FirstLines].Lines[index]);
+        pthread_mutex_lock(&Lock);
+        clock_gettime(CLOCK_MONOTONIC, &EndAt);
+        EndAt.tv_sec += AfterMs / 1000;
+        EndAt.tv_nsec += (long)(AfterMs % 1000) * 1000000L;
+        if (EndAt.tv_nsec >= 1000000000L) {
+            EndAt.tv_sec += 1;
+            EndAt.tv_nsec -= 1000000000L;
+        }
+        Ready = true;
+        Failed = !loaded;
+        pthread_cond_broadcast(&Loaded);
+        pthread_mutex_unlock(&Lock);
+        return loaded;
+    }
+    pthread_mutex_lock(&Lock);
+    while (!Ready) pthread_cond_wait(&Loaded, &Lock);
+    bool failed = Failed;
+    pthread_mutex_unlock(&Lock);
+    return !failed;
+}
+
+/* A thread's lines, then waiting; the ender ends the program when the end is due. */
+static int RunThread(int thread) {
+    if (!WaitForManager(thread)) exit(3);
+    const bool asks = thread != MainThread || MainAsks;
+    for (int index = 0;; ++index) {
+        if (thread == Ender && EndIsDue()) {
+            if (ReturnFromMain) return EndStatus;
+            exit(EndStatus);
+        }
+        if (!asks || index >= Work[thread].Count) {
+            if (thread != Ender) return 0;
+            struct timespec pause = {0, 1000000L};
+            nanosleep(&pause, NULL);
+            continue;
+        }
+        Send(thread, index, Work[thread].Lines[index]);
+    }
+}
+
+static void* Worker(void* data) {
+    RunThread((int)(intptr_t)data);
+    /* A worker that is not the ender stays until the program ends. */
+    for (;;) pause();
+    return NULL;
+}
+
+static bool ReadRequests(const char* path) {
+    FILE* file = fopen(path, "r");
+    if (file == NULL) return false;
+    char* line = NULL;
+    size_t capacity = 0;
+    ssize_t length;
+    while ((length = getline(&line, &capacity, file)) > 0) {
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            line[--length] = '\0';
+        if (length < 5 || line[0] < '0' || line[0] > '5' || line[1] != ' ') continue;
+        TLines* lines = &Work[line[0] - '0'];
+        char** grown = realloc(lines->Lines, sizeof(char*) * (size_t)(lines->Count + 1));
+        if (grown == NULL) return false;
+        lines->Lines = grown;
+        lines->Lines[lines->Count++] = strdup(line + 2);
+    }
+    free(line);
+    fclose(file);
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 9) {
+        fprintf(stderr,
+                "usage: %s LIBRARY REQUESTS LOG LOADER ENDER exit|return AFTER_MS MAIN_ASKS\n",
+                argv[0]);
+        return 2;
+    }
+    LibraryPath = argv[1];
+    Loader = atoi(argv[4]);
+    Ender = atoi(argv[5]);
+    ReturnFromMain = strcmp(argv[6], "return") == 0;
+    AfterMs = atoi(argv[7]);
+    MainAsks = strcmp(argv[8], "1") == 0;
+    if (Loader < 0 || Loader >= Threads || Ender < 0 || Ender >= Threads ||
+        (ReturnFromMain && Ender != MainThread) || AfterMs < 0) {
+        fprintf(stderr, "bad arguments\n");
+        return 2;
+    }
+    Log = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (Log < 0 || !ReadRequests(argv[2])) {
+        fprintf(stderr, "the request or log file does not open\n");
+        return 2;
+    }
+    for (int thread = 0; thread < MainThread; ++thread) {
+        pthread_t id;
+        if (pthread_create(&id, NULL, &Worker, (void*)(intptr_t)thread) != 0) {
+            fprintf(stderr, "no thread\n");
+            return 4;
+        }
+    }
+    const int status = RunThread(MainThread);
+    if (Ender == MainThread) return status;
+    /* Another thread ends the program. */
+    for (;;) pause();
+}
