@@ -149,7 +149,6 @@ public:
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
         {
             std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
