@@ -101,9 +101,12 @@ public:
     void ChangeTaxNumber(std::string_view oldTaxNumber, std::string_view newTaxNumber,
                          std::string& buffer) override {
         Record("ChangeTaxNumber", {oldTaxNumber, newTaxNumber, buffer.c_str()});
+        buffer += ChangeTaxNumberAnswer;
     }
 
     // --- answers
+    // What the change tool adds to its buffer ("result=-1;message=...;": it could not change).
+    std::string ChangeTaxNumberAnswer;
     std::vector<std::string> MenuCodes;
     bool ShowOnlineHelpsResult = true;
     std::string CurrentCompanyKey;

@@ -366,6 +366,16 @@ void TPelmarReact::ChangeKJYWRBM(IKjywrInfo* company, IKjywrInfo* changed) {
         framework::DebugWriteLog(
             rtl::Format("调用换证工具：原ID【%d】,税号【%s】变更为ID【%d】，税号【%s】",
                         {company->GetKJYWRID(), oldBm, changed->GetKJYWRID(), newBm}));
+        // The host's change tool answers at once when it cannot carry the change out; the
+        // clerk then hears that nothing changed and nothing closes, not the announcement.
+        std::string buffer = "ignoreNgHzErr=1;";
+        FPortal->ChangeTaxNumber(oldBm, newBm, buffer);
+        if (FEnv.ParamValue(buffer, "result") == "-1") {
+            framework::DebugWriteLog("换证工具未执行换证，提示：" +
+                                     FEnv.ParamValue(buffer, "message"));
+            FEnv.ShowMessage(rtl::Format(TaxNumberChangeRefusedText, {oldBm, newBm, oldBm}));
+            return true;
+        }
         FEnv.ShowMessage(
             rtl::Format("尊敬的纳税人：\r\n        "
                         "系统检测到您的纳税人识别号由%s变更为%s，税号的变更不会对您的业务数据"
@@ -374,8 +384,6 @@ void TPelmarReact::ChangeKJYWRBM(IKjywrInfo* company, IKjywrInfo* changed) {
                         "未反馈的数据等）产生影响。\r\n纳税人识别号更换过程中软件将会自动关闭，请完"
                         "成后重启软件。",
                         {oldBm, newBm}));
-        std::string buffer = "ignoreNgHzErr=1;";
-        FPortal->ChangeTaxNumber(oldBm, newBm, buffer);
         return true;
     });
 }

@@ -31,6 +31,12 @@ struct TPortalSyncEnv {
     std::function<void(std::string_view text)> ShowMessage;
 };
 
+// The host's change tool could not change the taxpayer number (old, new, old number).
+inline constexpr const char* TaxNumberChangeRefusedText =
+    "尊敬的纳税人：\r\n        系统检测到您的纳税人识别号由%s变更为%s，本软件不能在此更换纳税人"
+    "识别号：企业信息和业务数据仍保存在原纳税人识别号%s下，软件不会关闭。\r\n"
+    "请联系软件服务商办理纳税人识别号的更换；更换完成前，请勿以新纳税人识别号重新登记本企业。";
+
 // Portal status of a company: the list could not be read, not listed, listed with the same tax
 // number, listed with a tax number that differs.
 enum TPortalStatus : int32_t { psUnknown = -1, psAbsent = 0, psSame = 1, psDiffers = 2 };

@@ -18,6 +18,7 @@
 #include "host/install/demorules/DemoRules.h"
 #include "host/install/EarlierInstall.h"
 #include "host/install/HostInstall.h"
+#include "host/install/MultiCompanyLauncher.h"
 #include "host/install/VendorInstall.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -141,11 +142,18 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
                                   std::strerror(error));
     }
 
-    const std::string folder = choice.PluginFolder;
-    std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc, folder)};
+    // One layout whichever program lays it: the service plug-ins lie in the client's folder. The
+    // root's ServiceConfig.app names them from the root (the service library reads it at its
+    // start, the gateway loads it); the client's own names the same files from there (the entry
+    // plug-in loads it).
+    std::vector<std::string> plugins{AddFile(root, parts.GlobalSvc, ClientEntry)};
     for (const fs::path* part :
          {&parts.PayeeCore, &parts.WithholdCore, &parts.AdminCore, &parts.DeductCore})
-        if (!part->empty()) plugins.push_back(AddFile(root, *part, folder));
+        if (!part->empty()) plugins.push_back(AddFile(root, *part, ClientEntry));
+    // An earlier version laid them beside the service library: such copies would be a second
+    // set on disk and, named by an older configuration, a second set in the process.
+    for (const std::string& entry : plugins)
+        fs::remove(root / CommonEntry / fs::path(entry).filename());
     // The client's own plug-ins, which the host loads by path (not named in ServiceConfig.app).
     for (const fs::path* part : {&parts.ShellView, &parts.WithholdView, &parts.PayeeView,
                                 &parts.DeductView})
@@ -155,20 +163,20 @@ bool LayOutDefaultInstall(const fs::path& root, const TBuiltParts& parts,
     // The gateway of outside programs, and the host, which runs from here on the installation.
     for (const fs::path* part : {&parts.Gateway, &parts.Host})
         if (!part->empty()) AddFile(root, *part, ClientEntry);
+    // The multi-company desktop launcher starts the installation's own host on it.
+    if (!parts.Host.empty() &&
+        !LayMultiCompanyLauncher(root, root / ClientEntry / parts.Host.filename()))
+        throw rtl::EFileError("Cannot lay the multi-company launcher into " + root.string());
     AddFile(root, parts.ServiceLibrary);
     // The libraries of each folder find the shared ones they need beside themselves.
     const std::vector<fs::path> neighbours = SharedLibraries(parts);
-    for (const std::string& libraries : std::set<std::string>{CommonEntry, ClientEntry, folder})
+    for (const char* libraries : {CommonEntry, ClientEntry})
         for (const fs::path& library : neighbours) AddFile(root, library, libraries);
     PlaceFile(parts.DBGate, root / DBGateEntry);
     WriteServiceConfig(root, plugins);
-    if (folder == ClientEntry) {
-        // The entry plug-in loads the client's own configuration: the same libraries, named
-        // from the client's folder.
-        std::vector<std::string> own;
-        for (const std::string& entry : plugins) own.push_back(fs::path(entry).filename().string());
-        WriteServiceConfig(root / ClientEntry, own);
-    }
+    std::vector<std::string> own;
+    for (const std::string& entry : plugins) own.push_back(fs::path(entry).filename().string());
+    WriteServiceConfig(root / ClientEntry, own);
     if (!fs::exists(framework::InstallSecurityFile(root))) WriteInstallKeys(root);
 
     MakeClientFolders(root);

@@ -60,16 +60,15 @@ struct TInstallChoice {
     // The report program logs a company in without the network; the host starts empty and the
     // user registers one.
     bool DefaultCompany = true;
-    // Where the plug-ins lie, relative to the root: the report program keeps them beside the
-    // service library, the host in the client's folder, which then gets its own ServiceConfig.app.
-    const char* PluginFolder = CommonEntry;
 };
 
 // ULV_INSTALL_DIR when set (made absolute), else <user data folder>/install.
 std::filesystem::path DefaultInstallRoot();
 
-// Lays out the installation at `root`: the folder (mode 0700 when made here), the libraries in
-// Common and the database library in the root, ServiceConfig.app naming the plug-ins, the
+// Lays out the installation at `root`, the same whichever program lays it: the folder (mode 0700
+// when made here), the service library in Common, the plug-ins in the client's folder (copies an
+// earlier version laid in Common removed) and the database library in the root, the root's and
+// the client folder's ServiceConfig.app naming the plug-ins, the multi-company launcher, the
 // installation keys when it has none, the client's folders, its database brought to the current
 // schema level with the income-item rules while it has no rule set and the default company
 // while it has no company, its connection file naming the database, the gateway and the host

@@ -10,12 +10,12 @@
 
 #include "EmbeddedServer.h"
 #include "HostApp.h"
-#include "MultiCompanyLauncher.h"
 #include "NetConfig.h"
 #include "StartMarker.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
 #include "host/install/HostInstall.h"
+#include "host/install/MultiCompanyLauncher.h"
 #include "host/install/VendorInstall.h"
 #include "svclib/InstallDir.h"
 
@@ -44,18 +44,19 @@ int RunHost(const TBuiltParts& parts, std::string serverUrl, std::string caFile)
         if (installed.empty()) {
             TInstallChoice choice;
             choice.DefaultCompany = false;
-            choice.PluginFolder = ClientEntry;
             LayOutDefaultInstall(root, parts, choice);
         } else {
             // Made by the layout; an installation of an earlier version makes it now.
             MakeDemoServerCertificate(root);
         }
-        // The multi-company desktop launcher starts the installation's own host on it.
-        {
+        // The multi-company desktop launcher starts the installation's own host on it. The
+        // layout lays it with the host program; an installation of an earlier version, or one
+        // laid without the host program, gets it here.
+        if (!installed.empty() || parts.Host.empty()) {
             std::error_code ec;
-            std::filesystem::path program = root / ClientEntry / "ulvhost";
-            if (!std::filesystem::is_regular_file(program, ec))
-                program = std::filesystem::read_symlink("/proc/self/exe", ec);
+            const std::filesystem::path program =
+                installed.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec)
+                                  : root / ClientEntry / "ulvhost";
             if (ec || !LayMultiCompanyLauncher(root, program))
                 std::fprintf(stderr, "ulvhost: the multi-company launcher could not be laid\n");
         }

@@ -130,9 +130,11 @@ void TFrameActions::OperationClick() {
     // Only an https address goes to the browser.
     if (url.rfind("https://", 0) != 0) {
         FWorld.LogError("[OperationClick]" + url);
+        FWorld.ShowMessage(ManualAddressInvalidText);
         return;
     }
-    FWorld.OpenUrl(url);
+    // Without a browser the clerk still learns where the manual is.
+    if (!FWorld.OpenUrl(url)) FWorld.ShowMessage(ManualNotOpenedText + url);
 }
 
 void TFrameActions::CanSwitchVersionVisible(std::string& params) {

@@ -12,6 +12,12 @@
 // hostlib; tests bind a recording fake.
 namespace shellview {
 
+// The user manual could not be shown: where it is, or that its address is refused.
+inline constexpr const char* ManualNotOpenedText =
+    "无法打开浏览器显示用户操作手册，请在浏览器中打开以下地址：\n";
+inline constexpr const char* ManualAddressInvalidText =
+    "系统配置中用户操作手册的地址无效（须以 https:// 开头），请与软件服务商联系。";
+
 inline constexpr const char* ChannelReplyKey = "ChannelCanVisible";
 // The registration type codes of the business-income channel, as whole codes between commas.
 inline constexpr const char* BusinessIncomeCodes =

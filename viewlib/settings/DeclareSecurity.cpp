@@ -175,14 +175,8 @@ bool TDeclareSecurity::ChangePassword(const std::string& oldText, const std::str
             FEnv.CheckSBMMRule(newPassword, message) == -1)
             return refuse(message, TField::None);
     }
-    if (oldPassword.empty()) return refuse("请输入原密码。", TField::Old);
-    if (newPassword.empty()) return refuse("请输入新密码。", TField::New);
-    if (confirmation.empty()) return refuse("请确认新密码。", TField::Confirm);
-    if (newPassword != confirmation) return refuse("两次输入的新密码不一致。", TField::New);
-    const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
-    const std::string swdjzh = agent ? agent->GetSWDJZH() : std::string();
-    if (swdjzh.size() >= 6 && rtl::SameText(newPassword, swdjzh.substr(swdjzh.size() - 6)))
-        return refuse("新密码不能为您企业税号后六位，请重新设置！", TField::New);
+    // A company without a password has no old one to type: it sets its first one, before the
+    // old password is asked for.
     if (!FEnv.GetSFSZSBMM()) {
         bool isSet = false;
         std::string message;
@@ -193,6 +187,14 @@ bool TDeclareSecurity::ChangePassword(const std::string& oldText, const std::str
         if (!isSet) return ShowSetSbmm() == QDialog::Accepted;
         FEnv.SetSFSZSBMM(true);
     }
+    if (oldPassword.empty()) return refuse("请输入原密码。", TField::Old);
+    if (newPassword.empty()) return refuse("请输入新密码。", TField::New);
+    if (confirmation.empty()) return refuse("请确认新密码。", TField::Confirm);
+    if (newPassword != confirmation) return refuse("两次输入的新密码不一致。", TField::New);
+    const rtl::Ref<framework::IKjywrInfo> agent = FEnv.Agent();
+    const std::string swdjzh = agent ? agent->GetSWDJZH() : std::string();
+    if (swdjzh.size() >= 6 && rtl::SameText(newPassword, swdjzh.substr(swdjzh.size() - 6)))
+        return refuse("新密码不能为您企业税号后六位，请重新设置！", TField::New);
     std::string message;
     if (DoChangePwd(oldPassword, newPassword, message)) {
         FEnv.SetSBMMPWD(newPassword);

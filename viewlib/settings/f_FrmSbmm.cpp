@@ -96,6 +96,20 @@ void TfrmSbmm::btnOKClick() {
 bool AskSbmmToken(const TSettingsEnv& env, const std::function<int()>& ask) {
     if (env.HasSbmmToken()) return true;
     if (env.CurrentCryptType() != SbmmTokenType) return false;
+    // A company the server knows no password of has none to type: it sets its first one, which
+    // every later check then asks for.
+    if (!env.GetSFSZSBMM()) {
+        bool isSet = false;
+        std::string message;
+        if (env.CheckSFSZSBMM(isSet, message) == 0) {
+            if (isSet) {
+                env.SetSFSZSBMM(true);
+            } else {
+                env.Message(SbmmNotSetText);
+                if (ShowSetSBMMDialog(env) != QDialog::Accepted) return false;
+            }
+        }
+    }
     if (ask) {
         ask();
     } else {

@@ -19,6 +19,9 @@ namespace shellview::settings {
 
 inline constexpr const char* SbmmTokenType = "0006";
 inline constexpr const char* SbmmVerifyingText = "正在进行申报密码校验，请稍候...";
+// Said before the first password is set, when the server knows none for the company.
+inline constexpr const char* SbmmNotSetText =
+    "您的企业尚未设置申报密码，请先设置申报密码，之后的报送和申报均使用该密码校验。";
 
 class TfrmSbmm : public forms::Tfrm_CustomDlgNew {
 public:
@@ -37,8 +40,9 @@ private:
     const TSettingsEnv& FEnv;
 };
 
-// The step: under the password type without a token, `ask` (the dialog by default) runs.
-// True when a token is held afterwards.
+// The step: under the password type without a token, a company the server knows no password of
+// is told so and sets its first one (its setting dialog); then `ask` (the dialog by default)
+// runs. True when a token is held afterwards.
 bool AskSbmmToken(const TSettingsEnv& env, const std::function<int()>& ask = {});
 
 // Attaches the step to the certificate manager's end of sealing, or takes it off again (the

@@ -317,7 +317,7 @@ TEST(PortalSyncTest, FrameCaption) {
     EXPECT_TRUE(f.Portal->Calls.empty());
 }
 
-TEST(PortalSyncTest, TaxNumberChangeStartsThePortalsTool) {
+TEST(PortalSyncTest, TaxNumberChangeStartsThePortalsToolOrSaysItCannot) {
     TPortalFixture f;
     auto sync = f.Make();
     auto changed = rtl::MakeRef<framework::TKjywrInfo>(true);
@@ -326,13 +326,37 @@ TEST(PortalSyncTest, TaxNumberChangeStartsThePortalsTool) {
     EXPECT_TRUE(f.Portal->Calls.empty());
 
     changed->SetKJYWRBM("91440300MA5NEW999Y");
-    sync->ChangeKJYWRBM(f.Company.Get(), changed.Get());
-    EXPECT_EQ(f.Portal->Calls, (Calls{std::string("ChangeTaxNumber|") + TaxNumber +
-                                      "|91440300MA5NEW999Y|ignoreNgHzErr=1;"}));
-    ASSERT_EQ(f.Messages.size(), 1u);
-    EXPECT_EQ(f.Messages[0].rfind("尊敬的纳税人：\r\n        系统检测到您的纳税人识别号由", 0), 0u);
-    EXPECT_NE(f.Messages[0].find(std::string("由") + TaxNumber + "变更为91440300MA5NEW999Y"),
-              std::string::npos);
+    const std::string change = std::string("由") + TaxNumber + "变更为91440300MA5NEW999Y";
+    // A tool that changes the number closes the client: the clerk is told so. One that cannot
+    // (the host's) leaves everything as it was: the clerk is told that, and what to do.
+    const struct {
+        const char* Case;
+        std::string Answer;
+        std::string Said;
+        std::string NotSaid;
+    } cases[] = {
+        {"the tool changes it", "", "纳税人识别号更换过程中软件将会自动关闭，请完成后重启软件。",
+         "本软件不能在此更换"},
+        {"the tool cannot", "result=-1;message=该功能暂未提供。;",
+         std::string("本软件不能在此更换纳税人识别号：企业信息和业务数据仍保存在原纳税人识别号") +
+             TaxNumber + "下，软件不会关闭。",
+         "软件将会自动关闭"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        f.Portal->Calls.clear();
+        f.Messages.clear();
+        f.Portal->ChangeTaxNumberAnswer = c.Answer;
+        sync->ChangeKJYWRBM(f.Company.Get(), changed.Get());
+        EXPECT_EQ(f.Portal->Calls, (Calls{std::string("ChangeTaxNumber|") + TaxNumber +
+                                          "|91440300MA5NEW999Y|ignoreNgHzErr=1;"}));
+        ASSERT_EQ(f.Messages.size(), 1u);
+        EXPECT_EQ(f.Messages[0].rfind("尊敬的纳税人：\r\n        系统检测到您的纳税人识别号由", 0),
+                  0u);
+        EXPECT_NE(f.Messages[0].find(change), std::string::npos);
+        EXPECT_NE(f.Messages[0].find(c.Said), std::string::npos) << f.Messages[0];
+        EXPECT_EQ(f.Messages[0].find(c.NotSaid), std::string::npos) << f.Messages[0];
+    }
 
     changed->SetKJYWRBM("");
     f.Portal->Calls.clear();

@@ -162,17 +162,18 @@ TEST_F(ClientRunTest, AFirstRunLaysOutTheInstallationAndReports) {
         EXPECT_EQ(info.st_mode & 0777, mode) << entry;
     }
     for (const char* entry :
-         {"Common/libsvclib.so", "Common/libglobalsvc.so", "Common/libadmincore.so",
-          "libdbgate.so", "Common/Security.ini",
+         {"Common/libsvclib.so", "AppModules/UlvKHD/libglobalsvc.so",
+          "AppModules/UlvKHD/libadmincore.so", "libdbgate.so", "Common/Security.ini",
           "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc", "AppModules/UlvKHD/Configs/JSGSConfig.dat",
           "AppModules/UlvKHD/Configs/ColumnInfos", "AppModules/UlvKHD/Report/CantonCode4.dat"})
         EXPECT_TRUE(fs::exists(Install / entry)) << entry;
     const std::string config = ReadAll(Install / "ServiceConfig.app");
     EXPECT_NE(config.find("Profile=UlvKHD"), std::string::npos) << config;
-    EXPECT_NE(config.find("Plugin1=Common/libglobalsvc.so"), std::string::npos) << config;
-    EXPECT_NE(config.find("=Common/libadmincore.so"), std::string::npos) << config;
-    EXPECT_NE(config.find("=Common/libdeductcore.so"), std::string::npos) << config;
-    EXPECT_TRUE(fs::exists(Install / "Common/libdeductcore.so"));
+    EXPECT_NE(config.find("Plugin1=AppModules/UlvKHD/libglobalsvc.so"), std::string::npos)
+        << config;
+    EXPECT_NE(config.find("=AppModules/UlvKHD/libadmincore.so"), std::string::npos) << config;
+    EXPECT_NE(config.find("=AppModules/UlvKHD/libdeductcore.so"), std::string::npos) << config;
+    EXPECT_TRUE(fs::exists(Install / "AppModules/UlvKHD/libdeductcore.so"));
     // The connection file is encrypted: the database path is not readable in it.
     EXPECT_EQ(ReadAll(Install / "AppModules/UlvKHD/AppComs/DB/UlvKHDDB.dbc").find("UlvKHD.db"),
               std::string::npos);

@@ -81,8 +81,6 @@ public:  // the cases' changes reach in
         Parts.DBGate = part("libdbgate.so");
         Parts.Shipped = Built / "install";
         Write(Parts.Shipped / ClientEntry / "Configs/JSGSConfig.dat", "formulas");
-        // The host's layout: its plug-ins in the client's folder, which gets a configuration too.
-        Choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(Root, Parts, Choice);
     }
 };
@@ -124,6 +122,15 @@ TEST_F(LayOutAgainTest, AChangedFileIsWrittenAgainAndNothingElse) {
         {"the root's configuration edited",
          [](LayOutAgainTest& t) { Write(t.Root / ServiceConfigEntry, "[Default]\n"); },
          " ServiceConfig.app"},
+        {"the plug-ins beside the service library, as an earlier version laid them",
+         [](LayOutAgainTest& t) {
+             for (const char* plugin : {"libglobalsvc.so", "libpayeecore.so"})
+                 Write(t.Root / CommonEntry / plugin, std::string("built ") + plugin);
+             Write(t.Root / ServiceConfigEntry,
+                   "[Default]\nProfile=UlvKHD\n\n[UlvKHD]\nPlugin1=Common/libglobalsvc.so\n"
+                   "Plugin2=Common/libpayeecore.so\n");
+         },
+         " ServiceConfig.app -Common/libglobalsvc.so -Common/libpayeecore.so"},
         {"the key file damaged",
          [](LayOutAgainTest& t) { Write(t.Root / ClientEntry / RsaKeyFileName, "damaged"); },
          " AppModules/UlvKHD/ulvm9.pm"},

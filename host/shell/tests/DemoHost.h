@@ -72,7 +72,6 @@ public:
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(Root(), BuiltPartsOfThisProgram(), choice);
         if (!region.empty()) SetRegion(region);
         const TDemoServerKeys keys = ReadDemoServerKeys(Root());

@@ -45,7 +45,7 @@
 #include "../FunctionTable.h"
 #include "../HostApp.h"
 #include "../HostPortal.h"
-#include "../MultiCompanyLauncher.h"
+#include "host/install/MultiCompanyLauncher.h"
 #include "../NetConfig.h"
 #include "../ShellPlatformManager.h"
 #include "buildpaths/BuildPaths.h"
@@ -1079,7 +1079,6 @@ public:
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = company;
-        choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
     }
     ~TDefaultInstall() { unsetenv("ULV_USER_DATA_DIR"); }
@@ -1153,7 +1152,6 @@ TEST_F(HostVendorCryptTest, SealsForTheEmbeddedServerAndOpensItsAnswers) {
     const std::string clientKey = Read(vendor / "keys/client-key.pem");
     TInstallChoice choice;
     choice.DefaultCompany = false;
-    choice.PluginFolder = ClientEntry;
     LayOutDefaultInstall(Install.Root(), BuiltPartsOfThisProgram(), choice);
     EXPECT_EQ(Read(vendor / "keys/client-key.pem"), clientKey);
     EXPECT_EQ(ReadDemoServerKeys(Install.Root()).ServerPrivateKeyPem, keys.ServerPrivateKeyPem);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "buildpaths/BuildPaths.h"
+#include "testing/ViewFixture.h"
 #include "host/InstallLayout.h"
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
@@ -43,8 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The entry plug-in's first window on an installation without a company: the registration.
-constexpr const char* EntryWindows[] = {"TFrmRegisteCompany"};
+// The entry plug-in's first window: the registration on an installation without a company, the
+// welcome on one with the report program's company.
+constexpr const char* EntryWindows[] = {"TFrmRegisteCompany", "frmDudiWelcome"};
 // Only a start that hangs gets near this.
 constexpr auto StartLimit = std::chrono::minutes(5);
 
@@ -187,7 +190,8 @@ protected:
     // This process's environment for a started program: offscreen, the installation (an outside
     // program names none: the gateway finds it from its own place), its own user data folder, the
     // start marker; nothing that names the build.
-    std::vector<std::string> Environment(const fs::path& marker, bool installDir = true) const {
+    std::vector<std::string> Environment(const fs::path& marker, bool installDir = true,
+                                         const fs::path& root = {}) const {
         std::vector<std::string> environment;
         const char* replaced[] = {"ULV_INSTALL_DIR=", "ULV_USER_DATA_DIR=", "QT_QPA_PLATFORM=",
                                   "ULV_START_MARKER=", "ULV_BUILD_DIR=", "ULV_SOURCE_DIR=",
@@ -197,7 +201,8 @@ protected:
             for (const char* name : replaced) keep = keep && std::strncmp(*e, name, std::strlen(name)) != 0;
             if (keep) environment.emplace_back(*e);
         }
-        if (installDir) environment.push_back("ULV_INSTALL_DIR=" + Root.string());
+        if (installDir)
+            environment.push_back("ULV_INSTALL_DIR=" + (root.empty() ? Root : root).string());
         environment.push_back("ULV_USER_DATA_DIR=" + (Temp / "userdata").string());
         environment.push_back("QT_QPA_PLATFORM=offscreen");
         environment.push_back("ULV_START_MARKER=" + marker.string());
@@ -206,13 +211,13 @@ protected:
         return environment;
     }
 
-    // Starts `program` and waits for the entry plug-in's first window in its start marker; then
-    // ends it.
-    THostRun RunHost(const fs::path& program, bool hidden) {
+    // Starts `program` on `root` (Root when empty) and waits for the entry plug-in's first window
+    // in its start marker; then ends it.
+    THostRun RunHost(const fs::path& program, bool hidden, const fs::path& root = {}) {
         THostRun run;
         const fs::path marker = Temp / "marker", output = Temp / "host-output";
         fs::remove(marker);
-        const pid_t pid = Start({program, {}, Environment(marker), output, hidden, Empty});
+        const pid_t pid = Start({program, {}, Environment(marker, true, root), output, hidden, Empty});
         if (pid <= 0) {
             run.Failure = "the host did not start";
             return run;
@@ -226,6 +231,9 @@ protected:
             for (const char* window : EntryWindows)
                 if (painted.find(std::string(" ") + window + "\n") != std::string::npos)
                     run.EntryWindow = window;
+            // A message box before the first window is a start that failed.
+            if (run.EntryWindow.empty() && painted.find(" QMessageBox\n") != std::string::npos)
+                break;
             if (!run.EntryWindow.empty()) run.Mapped = MappedLibraries(pid);
             if (waitpid(pid, &status, WNOHANG) == pid) running = false;
         }
@@ -240,10 +248,111 @@ protected:
         return run;
     }
 
+    // Waits for `pid` at most StartLimit, then ends it; its exit status, or -1.
+    static int Finish(pid_t pid) {
+        if (pid <= 0) return -1;
+        int status = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + StartLimit;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    // The report program of this build on `root`: it lays the installation out (again) and logs
+    // its company in. Its exit status; its output in `output`.
+    int RunReport(const fs::path& root, std::string& output) {
+        const fs::path file = Temp / "report-output";
+        const int status = Finish(Start({buildpaths::BuildPath(ULV_CLIENT_PROGRAM), {},
+                                         Environment(Temp / "unused-marker", true, root), file,
+                                         false, Empty}));
+        output = ReadAll(file);
+        return status;
+    }
+
+    // The gateway's C client, from outside the build, runs `requests` through the gateway of
+    // `root`: the replies' lines ("1 <reply>" or "0 <reply>") and the files of the libraries it
+    // loaded.
+    struct TGatewayRun {
+        int Status = -1;
+        std::vector<std::string> Answers;
+        std::vector<std::string> Loaded;
+        std::string Output;
+    };
+    TGatewayRun RunGateway(const fs::path& root, const std::vector<json>& requests, bool hidden) {
+        const fs::path cClient = Temp / "gateway_c_client";
+        if (!fs::exists(cClient)) fs::copy_file(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT), cClient);
+        const fs::path lines = Temp / "requests.txt", replies = Temp / "replies.txt";
+        {
+            std::ofstream out(lines, std::ios::trunc);
+            for (const json& request : requests) out << "D " << request.dump() << "\n";
+        }
+        fs::remove(replies);
+        TGatewayRun run;
+        run.Status = Finish(Start({cClient,
+                                   {(root / host::ClientEntry / "libsvcloader.so").string(),
+                                    lines.string(), replies.string(), "keep"},
+                                   Environment(Temp / "unused-marker", false),
+                                   Temp / "client-output",
+                                   hidden,
+                                   Empty}));
+        run.Output = ReadAll(Temp / "client-output");
+        std::istringstream text(ReadAll(replies));
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind("loaded ", 0) == 0)
+                run.Loaded.push_back(line.substr(7));
+            else
+                run.Answers.push_back(line);
+        }
+        return run;
+    }
+
     fs::path Temp;
     fs::path Root;
     fs::path Empty;
 };
+
+// A request of the gateway for the report program's company.
+json ForTheCompany(json request) {
+    request.update({{"nsrsbh", host::DefaultCompanyCode}, {"sdyf", "202612"}});
+    return request;
+}
+
+// The files and links of an installation, relative to its root, without what runs leave behind:
+// the logs, the temporary folders, the demo tax server's state and the database's journal.
+std::set<std::string> InstalledFiles(const fs::path& root) {
+    std::set<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && (name == "log" || name == "Log" || name == "temp")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string extension = it->path().extension().string();
+        if (it->is_directory() || name.rfind("state.json", 0) == 0 || extension == ".db-wal" ||
+            extension == ".db-shm")
+            continue;
+        files.insert(fs::relative(it->path(), root).generic_string());
+    }
+    return files;
+}
+
+// What the report program's login of its company writes beside the layout.
+constexpr const char* CompanyLoginFile = "Common/ZEDURCompany.ini";
+
+std::string Difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::string text;
+    for (const std::string& file : a)
+        if (!b.count(file)) text += "\n  only in the first: " + file;
+    for (const std::string& file : b)
+        if (!a.count(file)) text += "\n  only in the second: " + file;
+    return text;
+}
 
 TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
     // The files the build ships (what runs beside this test may add more later: left out).
@@ -319,9 +428,7 @@ TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
 
     // The company the gateway's request is for, laid down as the report program does (with the
     // same core plug-ins, nothing more).
-    host::TInstallChoice choice;
-    choice.PluginFolder = host::ClientEntry;
-    host::LayOutDefaultInstall(Root, host::BuiltPartsOfThisProgram(), choice);
+    host::LayOutDefaultInstall(Root, host::BuiltPartsOfThisProgram());
 
     // The C client runs a request through the installation's gateway.
     const fs::path requests = Temp / "requests.txt", replies = Temp / "replies.txt";
@@ -360,6 +467,77 @@ TEST_F(InstalledHostTest, TheHostsInstallationStandsWithoutTheBuild) {
     for (const char* part : {"libsvcloader.so", "libwinrendezvous.so", "libsvclib.so",
                              "libpayeecore.so"})
         EXPECT_TRUE(gatewayParts.count(part)) << part << " not loaded from the installation";
+}
+
+TEST_F(InstalledHostTest, OneInstallationWhicheverProgramLaysIt) {
+    const fs::path byReport = Temp / "by-report", byHost = Temp / "by-host";
+    std::string output;
+    ASSERT_EQ(RunReport(byReport, output), 0) << output;
+    const THostRun hostLaid = RunHost(buildpaths::BuildPath(ULV_HOST_PROGRAM), false, byHost);
+    ASSERT_TRUE(hostLaid.Failure.empty()) << hostLaid.Failure;
+    const std::set<std::string> laidByReport = InstalledFiles(byReport);
+    const std::set<std::string> laidByHost = InstalledFiles(byHost);
+    std::set<std::string> withCompany = laidByHost;
+    withCompany.insert(CompanyLoginFile);
+    EXPECT_EQ(laidByReport, withCompany) << Difference(laidByReport, withCompany);
+
+    // Each plug-in lies once: the one copy every program loads.
+    std::map<std::string, std::vector<std::string>> places;
+    for (const std::string& file : laidByHost) {
+        const fs::path path(file);
+        if (path.extension() == ".so") places[path.filename().string()].push_back(file);
+    }
+    for (const char* plugin : {"libglobalsvc.so", "libpayeecore.so", "libwithholdcore.so",
+                               "libadmincore.so", "libdeductcore.so", "libshellview.so"})
+        EXPECT_EQ(places[plugin], std::vector<std::string>{std::string(host::ClientEntry) + "/" +
+                                                           plugin})
+            << plugin;
+
+    // The installed host runs on the report program's installation as it stands, and the
+    // build's host lays it again without a new file.
+    const THostRun installed = RunHost(byReport / host::ClientEntry / "ulvhost", false, byReport);
+    ASSERT_TRUE(installed.Failure.empty()) << installed.Failure;
+    EXPECT_EQ(installed.EntryWindow, "frmDudiWelcome");
+    const THostRun again = RunHost(buildpaths::BuildPath(ULV_HOST_PROGRAM), false, byReport);
+    ASSERT_TRUE(again.Failure.empty()) << again.Failure;
+    EXPECT_EQ(InstalledFiles(byReport), laidByReport)
+        << Difference(InstalledFiles(byReport), laidByReport);
+
+    // The report program runs on the host's installation and lays it again: no new file but
+    // what its company's login writes.
+    ASSERT_EQ(RunReport(byHost, output), 0) << output;
+    EXPECT_EQ(InstalledFiles(byHost), withCompany) << Difference(InstalledFiles(byHost), withCompany);
+
+    // Outside programs add a person and find it through either installation's gateway.
+    const std::string first17 = "11010119900101123";
+    const json person = {{"name", "张一"},
+                         {"identificationType", "201"},
+                         {"identificationNo", first17 + testsupport::IdCheckChar(first17)},
+                         {"nation", "156"},
+                         {"entranceTime", "2020-01-01"},
+                         {"employStatus", "1"},
+                         {"hired", "1"},
+                         {"mobile", "13800000001"}};
+    for (const fs::path& root : {byReport, byHost}) {
+        SCOPED_TRACE(root.filename().string());
+        const TGatewayRun run = RunGateway(
+            root,
+            {ForTheCompany({{"khdId", 3}, {"employeeList", json::array({person})}}),
+             ForTheCompany({{"khdId", 1}})},
+            false);
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        ASSERT_EQ(run.Answers.size(), 2u) << run.Output;
+        EXPECT_EQ(run.Answers[0], R"(1 {"success":true})");
+        ASSERT_EQ(run.Answers[1].rfind("1 ", 0), 0u) << run.Answers[1];
+        const json found = json::parse(run.Answers[1].substr(2), nullptr, false)
+                               .value("data", json::object())
+                               .value("employeeList", json::array());
+        ASSERT_EQ(found.size(), 1u) << run.Answers[1];
+        EXPECT_EQ(found[0].value("name", ""), "张一");
+        for (const std::string& library : run.Loaded)
+            if (fs::path(library).filename() == "libpayeecore.so")
+                EXPECT_EQ(library, (root / host::ClientEntry / "libpayeecore.so").string());
+    }
 }
 
 }  // namespace

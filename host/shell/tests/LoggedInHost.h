@@ -24,9 +24,7 @@ public:
         std::string startParams = THostOptions().StartParams,
         const std::function<void(const std::filesystem::path&)>& prepare = {}) {
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
-        TInstallChoice choice;
-        choice.PluginFolder = ClientEntry;
-        LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
+        LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram());
         if (prepare) prepare(FInstall.Root());
         THostOptions options;
         options.InstallRoot = FInstall.Root();

@@ -149,7 +149,6 @@ public:
         setenv("ULV_USER_DATA_DIR", FInstall.UserDataDir().c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(FInstall.Root(), BuiltPartsOfThisProgram(), choice);
         {
             std::ofstream host(FInstall.Root() / TShellPlatformManager::HostSettingsEntry);
@@ -744,8 +743,9 @@ TEST_F(MainRoad, NewCompanyDeclaresItsFirstMonth) {
     EXPECT_EQ(testsupport::ErrorChannelLines(Road.LogFolder()), std::vector<std::string>{});
 }
 
-// Under the declaration password the submission asks for it while it seals: a company that set
-// none yet is told so by the server, and cancelling stops the submission without a word.
+// Under the declaration password the submission asks for it while it seals. A company that set
+// none yet is told so and sets its first one before it is asked; the server then checks that
+// one, and cancelling stops the submission without a word.
 TEST_F(MainRoad, SubmissionUnderThePasswordTypeAsksForThePassword) {
     Road.UsePrefix("passwordroad_");
     ASSERT_NO_FATAL_FAILURE(Register("申报密码"));
@@ -753,8 +753,14 @@ TEST_F(MainRoad, SubmissionUnderThePasswordTypeAsksForThePassword) {
     ASSERT_NE(persons, nullptr);
     ASSERT_TRUE(AddPerson(persons, Persons[0]));
     Road.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+    Road.Expect("TfrmSZSBMM", [](QWidget* d) {
+        TypeAndLeave(Child<QLineEdit>(d, "edtSbmm1"), QStringLiteral("Abc12345x"));
+        TypeAndLeave(Child<QLineEdit>(d, "edtSbmm2"), QStringLiteral("Abc12345x"));
+        Click(d, "btnOK");
+        EXPECT_FALSE(d->isVisible());
+    });
     Road.Expect("TfrmSbmm", [](QWidget* d) {
-        TypeAndLeave(Child<QLineEdit>(d, "edtSbmm"), QStringLiteral("Abc12345x"));
+        TypeAndLeave(Child<QLineEdit>(d, "edtSbmm"), QStringLiteral("Other1234x"));
         Click(d, "btnOK");
         EXPECT_TRUE(d->isVisible());
         Click(d, "btnCancel");
@@ -762,7 +768,10 @@ TEST_F(MainRoad, SubmissionUnderThePasswordTypeAsksForThePassword) {
     Road.Boxes.clear();
     Click(persons, "btnBSDJ");
     EXPECT_EQ(Road.ExpectedLeft(), "");
-    EXPECT_EQ(Road.Boxes, std::vector<std::string>{"尚未设置申报密码。"});
+    EXPECT_EQ(Road.Boxes,
+              (std::vector<std::string>{
+                  "您的企业尚未设置申报密码，请先设置申报密码，之后的报送和申报均使用该密码校验。",
+                  "申报密码设置成功。", "申报密码错误。"}));
 }
 
 }  // namespace

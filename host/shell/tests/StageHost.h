@@ -37,7 +37,6 @@ public:
         setenv("ULV_USER_DATA_DIR", userData.c_str(), 1);
         TInstallChoice choice;
         choice.DefaultCompany = false;
-        choice.PluginFolder = ClientEntry;
         LayOutDefaultInstall(root, BuiltPartsOfThisProgram(), choice);
         const TDemoServerKeys keys = ReadDemoServerKeys(root);
         FServer = std::make_unique<TEmbeddedServer>(InstallKey(root, "ConfigFileKey"),

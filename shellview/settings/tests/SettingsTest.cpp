@@ -156,6 +156,35 @@ TEST(SbmmTokenStep, AsksOnlyForThePasswordTypeWithoutAToken) {
     EXPECT_EQ(runner.Shown.size(), 2u);
 }
 
+// A company the server knows no password of sets its first one before it is asked for it; the
+// password set is the one the check takes. A setting cancelled asks nothing more.
+TEST(SbmmTokenStep, WithoutAPasswordOnTheServerTheFirstOneIsSetThenAsked) {
+    testing::TDrivingRunner runner;
+    TFakeSettings f;
+    f.CryptType = "0006";
+    f.Region = "4403";
+    runner.OnExec = [&](QDialog& shown) {
+        if (shown.objectName() == "TfrmSZSBMM") return SetPasswordInDialog(shown, "New#12345");
+        auto& dialog = static_cast<TfrmSbmm&>(shown);
+        Type(dialog.edtSbmm, "New#12345");
+        Click(dialog.btnOK);
+    };
+    EXPECT_TRUE(AskSbmmToken(f.Env));
+    EXPECT_EQ(runner.Shown, (std::vector<std::string>{"TfrmSZSBMM", "TfrmSbmm"}));
+    EXPECT_EQ(f.Messages.front(), SbmmNotSetText);
+    EXPECT_EQ(f.Token, "TK-New#12345");
+    EXPECT_TRUE(f.SFSZSBMM);
+
+    TFakeSettings g;
+    g.CryptType = "0006";
+    g.Region = "4403";
+    runner.Shown.clear();
+    runner.OnExec = [](QDialog& shown) { shown.reject(); };
+    EXPECT_FALSE(AskSbmmToken(g.Env));
+    EXPECT_EQ(runner.Shown, std::vector<std::string>{"TfrmSZSBMM"});
+    EXPECT_FALSE(g.ServerHasPassword);
+}
+
 TEST(SetSbmmDialog, AcceptedSettingIsStoredRefusedStaysOpen) {
     TFakeSettings f;
     f.Region = "4401";
@@ -332,9 +361,11 @@ TEST_F(SecurityPageTest, PasswordChecksInOrder) {
         {"differ in case", false, "x", "Abc12345", "abc12345", "两次输入的新密码不一致。",
          F_::New},
     };
+    // A company with a password: one without sets its first one instead (below).
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFakeSettings f;
+        f.SFSZSBMM = true;
         f.CheckSBMM = c.rule;
         f.Agent->SetSWDJZH("91440101MA5CXX1234");
         TDeclareSecurity rules(f.Env);
@@ -346,6 +377,7 @@ TEST_F(SecurityPageTest, PasswordChecksInOrder) {
     // The last six characters, in any letter case.
     for (const char* password : {"XX1234", "xx1234", "xX1234"}) {
         TFakeSettings f;
+        f.SFSZSBMM = true;
         TDeclareSecurity rules(f.Env);
         TDeclareSecurity::TField focus = F_::None;
         EXPECT_FALSE(rules.ChangePassword("x", password, password, focus)) << password;
@@ -362,7 +394,8 @@ TEST_F(SecurityPageTest, NoPasswordOnTheServerOpensTheFirstSetting) {
     TDrivingRunner runner;
     runner.OnExec = [](QDialog& d) { SetPasswordInDialog(d, "New12345"); };
     auto page = Open();
-    Change(*page, "anything", "Abc12345");
+    // No old password to type: there is none.
+    Change(*page, "", "Abc12345");
     EXPECT_EQ(runner.Shown, std::vector<std::string>{"TfrmSZSBMM"});
     EXPECT_EQ(F.Calls.back(), "J031 [] [New12345]");
     EXPECT_TRUE(F.SFSZSBMM);

@@ -54,7 +54,7 @@ public:
     std::string ManualUrl() override { return Manual; }
     bool OpenUrl(const std::string& url) override {
         Opened.push_back(url);
-        return true;
+        return HasBrowser;
     }
     bool CompanySelectorReady() override { return SelectorReady; }
     void ClearCompanyError() override { CompanyError.clear(); }
@@ -95,6 +95,7 @@ public:
     // A company the selector's own add dialog registered and entered.
     std::string EnteredInSelector;
     bool SelectorReady = true, Chosen = true, LoginResult = true, PageRefuses = false;
+    bool HasBrowser = true;
     int PagesClosed = 0;
     std::vector<std::string> Steps, Started, NavStyles, Switched, CopyData, Opened, Messages, Logs;
 };
@@ -276,14 +277,28 @@ TEST(FrameActionsTest, MultiCompanyViewer) {
 }
 
 TEST(FrameActionsTest, ManualAndLayoutSwitch) {
-    for (const char* url :
-         {"https://download.kelmora.com/uploads/manual.doc",
-          "http://download.kelmora.com/uploads/manual.doc", "file:///etc/passwd", ""}) {
-        SCOPED_TRACE(url);
+    const std::string manual = "https://download.kelmora.com/uploads/manual.doc";
+    const struct {
+        std::string Url;
+        bool HasBrowser;
+        std::vector<std::string> Opened, Messages;
+    } cases[] = {
+        {manual, true, {manual}, {}},
+        // Without a browser the clerk is told the address.
+        {manual, false, {manual}, {ManualNotOpenedText + manual}},
+        // Only an https address goes to the browser; the clerk hears why nothing opens.
+        {"http://download.kelmora.com/uploads/manual.doc", true, {}, {ManualAddressInvalidText}},
+        {"file:///etc/passwd", true, {}, {ManualAddressInvalidText}},
+        {"", true, {}, {ManualAddressInvalidText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Url + (c.HasBrowser ? "" : " without a browser"));
         TFakeFrameWorld world;
-        world.Manual = url;
+        world.Manual = c.Url;
+        world.HasBrowser = c.HasBrowser;
         TFrameActions(world).OperationClick();
-        EXPECT_EQ(world.Opened.size(), std::string(url).rfind("https://", 0) == 0 ? 1u : 0u);
+        EXPECT_EQ(world.Opened, c.Opened);
+        EXPECT_EQ(world.Messages, c.Messages);
     }
     TFakeFrameWorld world;
     TFrameActions(world).SwitchVersion();

@@ -1,4 +1,4 @@
-#include "MultiCompanyLauncher.h"
+#include "host/install/MultiCompanyLauncher.h"
 
 #include <sys/stat.h>
 
