@@ -238,6 +238,15 @@ TJson ErrorEntry(const TJson& element, const std::string& error) {
     return entry;
 }
 
+// The persons of one request are saved together: a work number is unique among them too. True,
+// with the person's entry added to `errors`, when another person of `saved` holds its number.
+bool GHTakenInRequest(payeecore::INsrItems& saved, payeecore::INsrItem& person,
+                      const TJson& element, TJson& errors) {
+    if (!payeecore::BatchHolderOfGH(saved, person)) return false;
+    errors.push_back(ErrorEntry(element, rtl::Format(payeecore::GHExistsFormat, {person.GetGH()})));
+    return true;
+}
+
 rtl::Currency AmountOf(const std::string& text) {
     return rtl::Currency::TryParse(rtl::Trim(text)).value_or(rtl::Currency());
 }
@@ -800,6 +809,10 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
                 errors.push_back(ErrorEntry(element, ReadErrorText(manager->GetErrorInfo().Get())));
                 continue;
             }
+            // As in the add; a person whose number stays as stored is not asked again.
+            if (!funcs->GetParamValue(params, "EDITGH").empty() &&
+                GHTakenInRequest(*save, *person, element, errors))
+                continue;
         } else if (const std::string refusal = FirstRefusedProp(*person, edit.ChangedProps, params);
                    !refusal.empty()) {
             errors.push_back(ErrorEntry(element, refusal));
@@ -912,12 +925,7 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
             errors.push_back(ErrorEntry(element, ReadErrorText(manager.GetErrorInfo().Get())));
             continue;
         }
-        // The persons of one request are saved together: a work number is unique among them too.
-        if (payeecore::BatchHolderOfGH(items, *person)) {
-            errors.push_back(
-                ErrorEntry(element, rtl::Format(payeecore::GHExistsFormat, {person->GetGH()})));
-            continue;
-        }
+        if (GHTakenInRequest(items, *person, element, errors)) continue;
         items.AddNsr(person);
     }
     return errors.empty();
