@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+#include "host/shell/EmbeddedServer.h"
 #include "svclib/BaseFuncs.h"
 #include "buildpaths/BuildPaths.h"
 #include "taxsim/PassThroughEcho.h"
@@ -311,6 +314,35 @@ TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloadi
                                "--requests", Library().string(), "@requests", "@replies", mode}),
               std::string("Python, ") + mode);
     }
+}
+
+// The README's demo of the pass-through, run as it stands there: its command line, with the
+// installation and the port of the host's demo server over that installation (what `scripts/run`
+// prints), must end with the demo server's answer.
+TEST_F(InstalledGatewayTest, TheReadmesDemoRecipeReachesTheDemoServer) {
+    LayOut("demo");
+    const host::TDemoServerTls tls = host::DemoServerTls(Root);
+    host::TEmbeddedServer demo(Key, host::ShippedDemoAccount, host::ShippedDemoPassword, "", "", {},
+                               tls.CertFile, tls.KeyFile);
+    ASSERT_TRUE(demo.Start()) << demo.LastError();
+    const std::string url = demo.BaseUrl();
+    const std::string port = url.substr(url.rfind(':') + 1);
+
+    std::ifstream readme(buildpaths::SourcePath("svcloader/README.md"));
+    std::vector<std::string> args;
+    for (std::string line; args.empty() && std::getline(readme, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "svcloader/demo-passthrough") continue;
+        args.push_back(buildpaths::SourcePath(word).string());
+        while (words >> word)
+            args.push_back(word == "<root>" ? Root.string() : word == "<port>" ? port : word);
+    }
+    ASSERT_EQ(args.size(), 3u) << "the README shows no command line svcloader/demo-passthrough "
+                                  "<root> <port>";
+    const TRun run = Run(ULV_PYTHON, args);
+    EXPECT_EQ(run.Status, 0) << "the demo's reply (above) was no success";
+    EXPECT_EQ(Echo.Count(), 0) << "the demo went to the test's server, not the demo server";
 }
 
 }  // namespace
