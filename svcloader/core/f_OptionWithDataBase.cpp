@@ -8,7 +8,6 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
-#include "dbgate/IDBConnector.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
@@ -112,10 +111,19 @@ void RollBackOpen() {
     }
 }
 
-void LeaveConnectionInactive() {
+// The end of every operation: no transaction stays open, so other programs on the database
+// (the host) read and write between requests. The connection itself stays: opening it for each
+// request (its schema read again, and at its close a checkpoint and the log file made anew,
+// five syncs of the disk) cost a single-person add several times the add itself. It closes with
+// the services.
+void EndOperation() {
     try {
-        if (auto db = framework::GetGlobalVars()->GetMainDB())
-            if (auto connector = db->GetDBConnector()) connector->SetConnected(false);
+        if (auto db = framework::GetGlobalVars()->GetMainDB()) {
+            if (db->InTransaction()) {
+                framework::DebugLogError(ErrorTag("EndOperation") + "未结束的事务已回滚。");
+                RollBackOpen();
+            }
+        }
     } catch (const std::exception& e) {
         framework::DebugLogError(ErrorTag("EndOperation") + e.what());
     }
@@ -480,7 +488,7 @@ bool TOptionWithDataBase::EnterCompany(const TJson& request, std::string& reply)
     TJson answer = TJson::object();
     answer["success"] = false;
     const bool ok = DoEnterCompany(answer);
-    LeaveConnectionInactive();
+    EndOperation();
     StopServiceLibraryFirst();
     reply = WriteReplyText(answer);
     return ok;
@@ -602,7 +610,7 @@ bool TOptionWithDataBase::RunOperation(const char* name, const TJson& request, s
         answer = FailedReply(ComponentCode, ComponentText);
         ok = false;
     }
-    LeaveConnectionInactive();
+    EndOperation();
     reply = WriteReplyText(answer);
     return ok;
 }

@@ -454,6 +454,20 @@ TEST_F(FullEnvironmentTest, AnIncomeMonthIsOneTheClientOffersAndAQueryWritesNoth
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_YKYJ_SBZB"), 0);
 }
 
+// Between requests the database stays open (its write-ahead log is there, which closing it
+// removes) and holds no lock: another connection writes and the next request goes on.
+TEST_F(FullEnvironmentTest, TheDatabaseStaysOpenBetweenRequestsAndHoldsNoLock) {
+    Started();
+    const fs::path log = Install->DatabaseFile().string() + "-wal";
+    ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
+    EXPECT_TRUE(fs::exists(log));
+    Exec("UPDATE NSRJCXXZB SET LXDH = '13700000000' WHERE ZZHM = '" + IdOf(1) + "'");
+    ASSERT_EQ(AddPersons({Person(2, "钱二")})["success"], true);
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB WHERE LXDH = '13700000000'"), 1);
+}
+
 TEST_F(FullEnvironmentTest, ASaveLoadsNoOtherPersonAgain) {
     Started();
     ASSERT_EQ(AddPersons({Person(1, "郑一"), Person(2, "郑二")})["success"], true);
