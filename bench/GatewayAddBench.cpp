@@ -173,11 +173,11 @@ void BM_OneRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRequest)->Apply(benchenv::WholeRuns);
 
-// One single-person add, the mean of SampleAdds() of them, at the company's present size.
+// SampleAdds() single-person adds at the company's present size; main prints the time of one.
 void OneAdd(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         std::vector<int32_t> added;
-        const double seconds = AddOneByOne(SampleAdds(), added) / SampleAdds();
+        const double seconds = AddOneByOne(SampleAdds(), added);
         Runs.Add(name, seconds);
         state.PauseTiming();
         CheckStored(added);
@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
     benchenv::RunRounds({"BM_OneAddMany"});
     benchmark::Shutdown();
     Runs.Print("single adds", "one request", 10.0, 0, Adds());
-    Runs.Print("one add, many stored", "one add, few stored", 1.5);
+    Runs.Print("one add, many stored", "one add, few stored", 1.5, 0, SampleAdds());
+    Runs.Print("one add, few stored", "", 0, 0, SampleAdds());
     std::printf("stored at the end: %d persons\n", Persons.Stored());
     TheGateway.reset();
     return 0;
