@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CompanyFixture.h"
@@ -109,19 +108,43 @@ void CheckStored(const std::vector<int32_t>& added) {
                                 benchfixture::PersonAt(added.back()).ZZHM + "'";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
-    std::unordered_map<std::string, int32_t> stored;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ZZHM FROM NSRJCXXZB WHERE KJYWRID = ?", -1, &select, nullptr);
-    sqlite3_bind_int(select, 1, benchfixture::Agent);
-    while (sqlite3_step(select) == SQLITE_ROW)
-        ++stored[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))];
-    sqlite3_finalize(select);
+    // Counted by SQLite: a map of every number in this process would churn its heap between
+    // the timed runs.
+    sqlite3_stmt* twice = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT ZZHM, COUNT(*) FROM NSRJCXXZB WHERE KJYWRID = ? GROUP BY ZZHM "
+                       "HAVING COUNT(*) > 1 LIMIT 1",
+                       -1, &twice, nullptr);
+    sqlite3_bind_int(twice, 1, benchfixture::Agent);
+    std::string repeated;
+    int32_t times = 0;
+    if (sqlite3_step(twice) == SQLITE_ROW) {
+        repeated = reinterpret_cast<const char*>(sqlite3_column_text(twice, 0));
+        times = sqlite3_column_int(twice, 1);
+    }
+    sqlite3_finalize(twice);
+    // The run's numbers in a table of this connection, met with the stored ones in one pass.
+    sqlite3_exec(db, "CREATE TEMP TABLE RUN (ZZHM TEXT PRIMARY KEY)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO RUN VALUES (?)", -1, &insert, nullptr);
+    for (int32_t i : added) {
+        const std::string number = benchfixture::PersonAt(i).ZZHM;
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* met = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT COUNT(*) FROM NSRJCXXZB z JOIN RUN r ON r.ZZHM = z.ZZHM "
+                       "WHERE z.KJYWRID = ?",
+                       -1, &met, nullptr);
+    sqlite3_bind_int(met, 1, benchfixture::Agent);
+    const int32_t found = sqlite3_step(met) == SQLITE_ROW ? sqlite3_column_int(met, 0) : -1;
+    sqlite3_finalize(met);
     sqlite3_close(db);
-    for (const auto& [number, times] : stored)
-        benchenv::Check(times == 1, "the person " + number + " is stored " +
-                                        std::to_string(times) + " times");
-    int32_t found = 0;
-    for (int32_t i : added) found += stored.count(benchfixture::PersonAt(i).ZZHM) ? 1 : 0;
+    benchenv::Check(repeated.empty(), "the person " + repeated + " is stored " +
+                                          std::to_string(times) + " times");
     benchenv::Check(found == static_cast<int32_t>(added.size()),
                     "stored once by certificate number: " + std::to_string(found) + " of the " +
                         std::to_string(added.size()) + " persons the run added");
