@@ -89,16 +89,40 @@ std::string TNsrItems::CompositeKey(std::string_view xm, std::string_view gj, in
     return rtl::Format("%s_%s_%d_%s", {xm, gj, xb, rtl::FormatDateTime("yyyymmdd", csny)});
 }
 
-void TNsrItems::AddKeys(INsrItem& item, std::string_view uniqueID, int32_t position) {
-    FIndexes[ikIdentity].Add(uniqueID, position);
+std::array<std::optional<std::string>, TNsrItems::ikCount> TNsrItems::KeysOf(
+    INsrItem& item, std::string uniqueID) {
+    std::array<std::optional<std::string>, ikCount> keys;
+    keys[ikIdentity] = std::move(uniqueID);
     if (item.IsWJR())
-        FIndexes[ikComposite].Add(
-            CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY()), position);
-    FIndexes[ikNsrID].Add(item.GetNSRID(), position);
-    const std::pair<TIndexKind, std::string> optional[] = {
-        {ikGH, item.GetGH()}, {ikDJXH, item.GetZZRDJXH()}, {ikDZDAH, item.GetZZRDZDAH()}};
-    for (const auto& [kind, key] : optional)
-        if (!key.empty()) FIndexes[kind].Add(key, position);
+        keys[ikComposite] = CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY());
+    keys[ikNsrID] = item.GetNSRID();
+    // The optional keys are not indexed while empty.
+    for (const auto& [kind, key] : {std::pair{ikGH, item.GetGH()},
+                                    std::pair{ikDJXH, item.GetZZRDJXH()},
+                                    std::pair{ikDZDAH, item.GetZZRDZDAH()}})
+        if (!key.empty()) keys[kind] = key;
+    return keys;
+}
+
+void TNsrItems::AddKeys(INsrItem& item, std::string uniqueID, int32_t position) {
+    auto keys = KeysOf(item, std::move(uniqueID));
+    for (size_t kind = 0; kind < ikCount; ++kind)
+        if (keys[kind]) FIndexes[kind].Add(*keys[kind], position);
+}
+
+void TNsrItems::MoveKeys(INsrItem& item, int32_t position) {
+    if (FNeedReHash || !FHashEnabled) {
+        FNeedReHash = true;
+        return;
+    }
+    const auto keys = KeysOf(item, item.GetUniqueID());
+    for (size_t kind = 0; kind < ikCount; ++kind) {
+        const auto key = keys[kind] ? std::optional<std::string_view>(*keys[kind]) : std::nullopt;
+        if (!FIndexes[kind].Move(position, key)) {
+            FNeedReHash = true;
+            return;
+        }
+    }
 }
 
 void TNsrItems::ClearIndexes() {
@@ -201,11 +225,11 @@ int32_t TNsrItems::AddNsr(rtl::Ref<INsrItem> item) {
     int32_t position = -1;
     try {
         if (!FHashEnabled) return Append(item);
-        const std::string uniqueID = item->GetUniqueID();
+        std::string uniqueID = item->GetUniqueID();
         const int32_t existing = Lookup(ikIdentity, uniqueID);
         if (existing >= 0) return existing;
         position = Append(item);
-        AddKeys(*item, uniqueID, position);
+        AddKeys(*item, std::move(uniqueID), position);
     } catch (const std::exception& e) {
         framework::DebugLogError(rtl::Format("[TNsrItems.AddNsr]zzlx[%s]zzhm[%s], Msg:%s",
                                              {item->GetZZLX(), item->GetZZHM(), e.what()}));
@@ -270,20 +294,25 @@ void TNsrItems::ResetStateItems() {
 }
 
 void TNsrItems::MergeStateItems(INsrItems* items) {
-    TryLogged("TNsrItems.MergeStateItems", false, [&] {
+    const bool merged = TryLogged("TNsrItems.MergeStateItems", false, [&] {
         for (int32_t i = items ? items->GetCount() - 1 : -1; i >= 0; --i) {
             auto item = items->GetNsrItem(i);
             if (!item || item->GetTagValue(StateKey) != "2") continue;
             const int32_t position = IndexOfNsrID(item->GetNSRID());
             if (position >= 0) {
                 At(position)->CopyFrom(item.Get());
+                // Only the changed persons are indexed again: a save of one person among many
+                // costs no rebuild.
+                MoveKeys(*At(position), position);
             } else {
                 AddNsr(item);
             }
         }
         return true;
     });
-    FNeedReHash = true;
+    // Without hashing the merge could not look its persons up; a merge cut short may have
+    // changed a person its indexes did not follow.
+    if (!merged || !FHashEnabled) FNeedReHash = true;
 }
 
 // --- scans

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,8 +67,15 @@ private:
     // The composite key of a person from abroad.
     static std::string CompositeKey(std::string_view xm, std::string_view gj, int32_t xb,
                                     rtl::TDateTime csny);
-    // Indexes the item at the position; uniqueID is its GetUniqueID().
-    void AddKeys(INsrItem& item, std::string_view uniqueID, int32_t position);
+    // The item's key in each index, none where it has no key of that kind; uniqueID is its
+    // GetUniqueID().
+    static std::array<std::optional<std::string>, ikCount> KeysOf(INsrItem& item,
+                                                                 std::string uniqueID);
+    // Indexes the item at the position.
+    void AddKeys(INsrItem& item, std::string uniqueID, int32_t position);
+    // Follows the keys of the item at the position after its texts changed, or marks the
+    // indexes for rebuilding where they cannot follow exactly.
+    void MoveKeys(INsrItem& item, int32_t position);
     void ClearIndexes();
     // Rebuilds the indexes when they are marked and hashing is on.
     void ReHash();

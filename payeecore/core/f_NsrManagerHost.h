@@ -22,6 +22,12 @@ public:
     virtual rtl::Ref<framework::IErrorInfo> HostErrorInfo() = 0;
     // Sets the nine counters from the month list.
     virtual void RecountCurSdyf() = 0;
+    // Adds to the counters the persons just appended to the month list, none of them listed
+    // before: a save of new persons need not count every person of the month again.
+    virtual void CountAddedCurSdyf(INsrItems& added) {
+        (void)added;
+        RecountCurSdyf();
+    }
     // Writes the nine counters to the counter file.
     virtual void WriteNsrCounters() = 0;
     // The data-changed notices of NSRJCXXZB, NSRJCXXBDB and NSRJCXXFB.

@@ -224,7 +224,12 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
     current->MergeStateItems(updated.Get());
     all->AddNsrItems(added.Get());
     all->MergeStateItems(updated.Get());
-    FHost.RecountCurSdyf();
+    // Counting every person of the month after each add made one add cost in proportion to
+    // the company.
+    if (updated->GetCount() == 0)
+        FHost.CountAddedCurSdyf(*added);
+    else
+        FHost.RecountCurSdyf();
     shown->Finish();
 
     const int32_t addedCount = added->GetCount(), updatedCount = updated->GetCount();

@@ -237,6 +237,7 @@ public:
     rtl::Ref<INsrItems> HostCurSdyfNsrItems() override { return FCurSdyfNsrItems; }
     rtl::Ref<framework::IErrorInfo> HostErrorInfo() override { return FErrorInfo; }
     void RecountCurSdyf() override;
+    void CountAddedCurSdyf(INsrItems& added) override;
     void WriteNsrCounters() override;
     void NotifyNsrTablesChanged() override;
     std::string ColumnCaptionOf(std::string_view propName) override;

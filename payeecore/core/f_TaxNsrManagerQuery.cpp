@@ -334,6 +334,10 @@ void TTaxNsrManager::RecountCurSdyf() {
         FCounters.Count(*FCurSdyfNsrItems->GetNsrItem(i));
 }
 
+void TTaxNsrManager::CountAddedCurSdyf(INsrItems& added) {
+    for (int32_t i = 0; i < added.GetCount(); ++i) FCounters.Count(*added.GetNsrItem(i));
+}
+
 std::string TTaxNsrManager::NsrCounterFile() {
     return framework::GetGlobalVars()->GetDUDIAppInfo()->GetUserDataPath() + NsrCounterFileName;
 }

@@ -8,7 +8,6 @@
 
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "codedict/api/f_CodeDictIntf.h"
-#include "dbgate/IDBConnector.h"
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
@@ -112,10 +111,19 @@ void RollBackOpen() {
     }
 }
 
-void LeaveConnectionInactive() {
+// The end of every operation: no transaction stays open, so other programs on the database
+// (the host) read and write between requests. The connection itself stays: opening it for each
+// request (its schema read again, and at its close a checkpoint and the log file made anew,
+// five syncs of the disk) cost a single-person add several times the add itself. It closes with
+// the services.
+void EndOperation() {
     try {
-        if (auto db = framework::GetGlobalVars()->GetMainDB())
-            if (auto connector = db->GetDBConnector()) connector->SetConnected(false);
+        if (auto db = framework::GetGlobalVars()->GetMainDB()) {
+            if (db->InTransaction()) {
+                framework::DebugLogError(ErrorTag("EndOperation") + "未结束的事务已回滚。");
+                RollBackOpen();
+            }
+        }
     } catch (const std::exception& e) {
         framework::DebugLogError(ErrorTag("EndOperation") + e.what());
     }
@@ -236,6 +244,15 @@ TJson ErrorEntry(const TJson& element, const std::string& error) {
         entry[member] = RequestText(element, member);
     entry["error"] = error;
     return entry;
+}
+
+// The persons of one request are saved together: a work number is unique among them too. True,
+// with the person's entry added to `errors`, when another person of `saved` holds its number.
+bool GHTakenInRequest(payeecore::INsrItems& saved, payeecore::INsrItem& person,
+                      const TJson& element, TJson& errors) {
+    if (!payeecore::BatchHolderOfGH(saved, person)) return false;
+    errors.push_back(ErrorEntry(element, rtl::Format(payeecore::GHExistsFormat, {person.GetGH()})));
+    return true;
 }
 
 rtl::Currency AmountOf(const std::string& text) {
@@ -471,7 +488,7 @@ bool TOptionWithDataBase::EnterCompany(const TJson& request, std::string& reply)
     TJson answer = TJson::object();
     answer["success"] = false;
     const bool ok = DoEnterCompany(answer);
-    LeaveConnectionInactive();
+    EndOperation();
     StopServiceLibraryFirst();
     reply = WriteReplyText(answer);
     return ok;
@@ -594,7 +611,7 @@ bool TOptionWithDataBase::RunOperation(const char* name, const TJson& request, s
         answer = FailedReply(ComponentCode, ComponentText);
         ok = false;
     }
-    LeaveConnectionInactive();
+    EndOperation();
     reply = WriteReplyText(answer);
     return ok;
 }
@@ -801,6 +818,10 @@ bool TOptionWithDataBase::DoUpdatePersonInfos(TJson& reply) {
                 errors.push_back(ErrorEntry(element, ReadErrorText(manager->GetErrorInfo().Get())));
                 continue;
             }
+            // As in the add; a person whose number stays as stored is not asked again.
+            if (!funcs->GetParamValue(params, "EDITGH").empty() &&
+                GHTakenInRequest(*save, *person, element, errors))
+                continue;
         } else if (const std::string refusal = FirstRefusedProp(*person, edit.ChangedProps, params);
                    !refusal.empty()) {
             errors.push_back(ErrorEntry(element, refusal));
@@ -914,12 +935,7 @@ bool VerifyNewPersons(const TJson& list, payeecore::ITaxNsrManager& manager,
             errors.push_back(ErrorEntry(element, ReadErrorText(manager.GetErrorInfo().Get())));
             continue;
         }
-        // The persons of one request are saved together: a work number is unique among them too.
-        if (payeecore::BatchHolderOfGH(items, *person)) {
-            errors.push_back(
-                ErrorEntry(element, rtl::Format(payeecore::GHExistsFormat, {person->GetGH()})));
-            continue;
-        }
+        if (GHTakenInRequest(items, *person, element, errors)) continue;
         items.AddNsr(person);
     }
     return errors.empty();

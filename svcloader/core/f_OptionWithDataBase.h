@@ -85,7 +85,7 @@ public:
 private:
     using TDoOperation = bool (TOptionWithDataBase::*)(TJson& reply);
     // The frame of every operation: the request's company and month checked, the operation
-    // run, an exception rolled back and answered, the main connection left inactive.
+    // run, an exception rolled back and answered, no transaction left open.
     bool RunOperation(const char* name, const TJson& request, std::string& reply,
                       TDoOperation operation);
     bool FollowRequestCompany(TJson& reply);

@@ -471,9 +471,11 @@ bool TOptionWithNoDataBase::FinalDUDIEnvironment() {
 bool TOptionWithNoDataBase::Refuse(std::string& reply, const char* code, const char* message,
                                    const char* logLine) {
     if (logLine) framework::DebugWriteLog(logLine);
-    // What was wrong with the request goes back to the program that sent it.
-    const bool requestFault = logLine && std::string_view(code) == SystemParamCode;
-    reply = FailureReply(code, message, requestFault ? logLine : "");
+    // What was wrong with the request, or why the post failed, goes back to the program that
+    // sent it: the log is not where a program looks.
+    const bool told = logLine && (std::string_view(code) == SystemParamCode ||
+                                  std::string_view(code) == SendFailedCode);
+    reply = FailureReply(code, message, told ? logLine : "");
     return false;
 }
 
@@ -650,8 +652,9 @@ bool TOptionWithNoDataBase::DoHttpPost(std::string& reply) {
 
         std::string answer;
         if (!client->PostStream(base + url, body, answer, 0)) {
-            framework::DebugLogError(ErrorTag("DoHttpPost") + client->GetLastErrorText());
-            return Refuse(reply, SendFailedCode, SendFailedText, nullptr);
+            const std::string why = client->GetLastErrorText();
+            framework::DebugLogError(ErrorTag("DoHttpPost") + why);
+            return Refuse(reply, SendFailedCode, SendFailedText, why.c_str());
         }
         if (answer.size() > MaxAnswerSize) {
             framework::DebugLogError(ErrorTag("DoHttpPost") + "返回报文过大。");

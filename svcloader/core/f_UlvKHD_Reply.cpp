@@ -121,8 +121,9 @@ int32_t RequestKhdId(const TJson& request) {
                    : 0;
     }
     if (id->is_number_float()) {
-        const double v = std::trunc(id->get<double>());
-        return std::isfinite(v) && v >= std::numeric_limits<int32_t>::min() &&
+        // A fraction names no operation: 1.5 is not 1.
+        const double v = id->get<double>();
+        return std::isfinite(v) && v == std::trunc(v) && v >= std::numeric_limits<int32_t>::min() &&
                        v <= std::numeric_limits<int32_t>::max()
                    ? static_cast<int32_t>(v)
                    : 0;

@@ -62,8 +62,8 @@ inline constexpr const char* ComponentText =
 // nested deeper than MaxRequestNesting, not JSON, or JSON but not an object. Never throws.
 bool ParseRequest(std::string_view text, TJson& request);
 
-// "khdId" as an integer: a number (a fraction cut towards zero) or a text of decimal digits
-// with an optional sign; absent, null, anything else or out of the 32-bit range gives 0.
+// "khdId" as an integer: a whole number (3 or 3.0) or a text of decimal digits with an optional
+// sign; absent, null, a fraction, anything else or out of the 32-bit range gives 0.
 int32_t RequestKhdId(const TJson& request);
 // A member read as text: a string as it is, a number or Boolean as its JSON text; absent, null,
 // an object or an array give the empty text.

@@ -375,6 +375,50 @@ TEST_F(FullEnvironmentTest, PersonsOfOneRequestAreCheckedAgainstEachOther) {
     const json added = AddPersons({twice, twice});
     EXPECT_EQ(added, json({{"success", true}}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+
+    // The update asks the same of the numbers it gives: among the request's own persons and
+    // against the stored ones. A person whose number stays as stored is not asked.
+    ASSERT_EQ(AddPersons({Person(2, "孙二"), Person(4, "孙四")})["success"], true);
+    auto numbered = [&](int n, const char* name, const char* number) {
+        json person = Person(n, name);
+        person["employeeNo"] = number;
+        return person;
+    };
+    struct Case {
+        const char* What;
+        std::vector<json> List;
+        std::vector<std::string> Refused;  // identification numbers
+        std::string Error;
+    };
+    const Case cases[] = {
+        {"two persons given one new number",
+         {numbered(1, "孙一", "E009"), numbered(2, "孙二", "E009"), numbered(3, "孙三", "E003")},
+         {IdOf(2)},
+         "工号[E009]已经存在。"},
+        {"a number a stored person holds", {numbered(4, "孙四", "E003")}, {IdOf(4)},
+         "人员[孙四]工号[E003]在系统中已经存在，请检查。"},
+        {"one person twice with its new number", {numbered(4, "孙四", "E004"),
+                                                  numbered(4, "孙四", "E004")}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const json back = Send({{"khdId", 2}, {"employeeList", c.List}});
+        EXPECT_EQ(back["success"], true) << back;
+        std::vector<std::string> refused;
+        for (const json& entry :
+             back.value("data", json::object()).value("employeeList", json::array())) {
+            refused.push_back(entry["identificationNo"]);
+            EXPECT_EQ(entry["error"], c.Error);
+        }
+        EXPECT_EQ(refused, c.Refused) << back;
+    }
+    for (const auto& [number, holders] :
+         {std::pair{"E009", 1}, std::pair{"E003", 1}, std::pair{"E004", 1}})
+        EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM NSRJCXXZB WHERE GH = '") + number + "'"),
+                  holders)
+            << number;
+    EXPECT_EQ(Queried(1)["employeeNo"], "E009");
+    EXPECT_EQ(Queried(2)["employeeNo"], "");
 }
 
 TEST_F(FullEnvironmentTest, AnIncomeMonthIsOneTheClientOffersAndAQueryWritesNothing) {
@@ -408,6 +452,20 @@ TEST_F(FullEnvironmentTest, AnIncomeMonthIsOneTheClientOffersAndAQueryWritesNoth
     }
     EXPECT_EQ(version(), before);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_YKYJ_SBZB"), 0);
+}
+
+// Between requests the database stays open (its write-ahead log is there, which closing it
+// removes) and holds no lock: another connection writes and the next request goes on.
+TEST_F(FullEnvironmentTest, TheDatabaseStaysOpenBetweenRequestsAndHoldsNoLock) {
+    Started();
+    const fs::path log = Install->DatabaseFile().string() + "-wal";
+    ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
+    EXPECT_TRUE(fs::exists(log));
+    Exec("UPDATE NSRJCXXZB SET LXDH = '13700000000' WHERE ZZHM = '" + IdOf(1) + "'");
+    ASSERT_EQ(AddPersons({Person(2, "钱二")})["success"], true);
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB WHERE LXDH = '13700000000'"), 1);
 }
 
 TEST_F(FullEnvironmentTest, ASaveLoadsNoOtherPersonAgain) {

@@ -29,6 +29,8 @@
 #include "host/install/BuiltParts.h"
 #include "host/install/DefaultInstall.h"
 #include "host/install/HostInstall.h"
+#include "host/install/VendorInstall.h"
+#include "host/shell/EmbeddedServer.h"
 #include "buildpaths/BuildPaths.h"
 #include "dbgate/DBService.h"
 #include "dbgate/IDBMechanism.h"
@@ -664,5 +666,34 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FourParts, GatewayEndTest, ::testing::Range(0, 4));
+
+// The README's demo of the pass-through, run as it stands there: its command line, with the
+// installation and the port of the host's demo server over that installation (what `scripts/run`
+// prints), must end with the demo server's answer.
+TEST_F(InstalledGatewayTest, TheReadmesDemoRecipeReachesTheDemoServer) {
+    LayOut("demo");
+    const host::TDemoServerTls tls = host::DemoServerTls(Root);
+    host::TEmbeddedServer demo(Key, host::ShippedDemoAccount, host::ShippedDemoPassword, "", "", {},
+                               tls.CertFile, tls.KeyFile);
+    ASSERT_TRUE(demo.Start()) << demo.LastError();
+    const std::string url = demo.BaseUrl();
+    const std::string port = url.substr(url.rfind(':') + 1);
+
+    std::ifstream readme(buildpaths::SourcePath("svcloader/README.md"));
+    std::vector<std::string> args;
+    for (std::string line; args.empty() && std::getline(readme, line);) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != "svcloader/demo-passthrough") continue;
+        args.push_back(buildpaths::SourcePath(word).string());
+        while (words >> word)
+            args.push_back(word == "<root>" ? Root.string() : word == "<port>" ? port : word);
+    }
+    ASSERT_EQ(args.size(), 3u) << "the README shows no command line svcloader/demo-passthrough "
+                                  "<root> <port>";
+    const TRun run = Run(ULV_PYTHON, args);
+    EXPECT_EQ(run.Status, 0) << "the demo's reply (above) was no success";
+    EXPECT_EQ(Echo.Count(), 0) << "the demo went to the test's server, not the demo server";
+}
 
 }  // namespace

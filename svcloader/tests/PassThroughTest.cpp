@@ -534,17 +534,26 @@ TEST_F(PassThroughTest, FailuresOfTheExchangeHaveTheirCodes) {
     EXPECT_EQ(reply["message"], AnswerParseText);
     EXPECT_EQ(Echo.Count(), 1);
 
+    // A path the server has no route for: the program learns why from the answer.
+    TJson elsewhere = Request();
+    elsewhere["url"] = "/api/no/such/route";
+    reply = Ask(elsewhere);
+    EXPECT_EQ(reply["messageCode"], SendFailedCode);
+    EXPECT_NE(reply.value("reason", "").find("404"), std::string::npos) << reply;
+
     // The server is down.
     Server.Stop();
     reply = Ask(Request());
     EXPECT_EQ(reply["success"], false);
     EXPECT_EQ(reply["messageCode"], SendFailedCode);
     EXPECT_EQ(reply["message"], SendFailedText);
+    EXPECT_FALSE(reply.value("reason", "").empty()) << reply;
 
     // No server configured at all.
     fs::remove_all(Difference());
     reply = Ask(Request());
     EXPECT_EQ(reply["messageCode"], SendFailedCode);
+    EXPECT_EQ(reply["reason"], "服务器地址未配置") << reply;
 }
 
 TEST_F(PassThroughTest, TheServerIsCheckedAgainstTheTrustedCertificate) {
@@ -553,6 +562,7 @@ TEST_F(PassThroughTest, TheServerIsCheckedAgainstTheTrustedCertificate) {
     const TJson reply = Ask(Request());
     ProcessPlatform().TrustedCAFile = taxsim::TestCertFile();
     EXPECT_EQ(reply["messageCode"], SendFailedCode);
+    EXPECT_NE(reply.value("reason", "").find("服务器证书不受信任"), std::string::npos) << reply;
     EXPECT_EQ(Echo.Count(), 0);
 }
 

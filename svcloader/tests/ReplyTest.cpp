@@ -65,14 +65,17 @@ TEST(ReplyTextTest, TheFailureEnvelopeCarriesAnEmptyDataObject) {
     EXPECT_EQ(WriteReplyText(SuccessEnvelope(nullptr)), R"({"success":true})");
 }
 
-TEST(RequestTest, KhdIdIsANumberOrANumericText) {
+TEST(RequestTest, KhdIdIsAWholeNumberOrANumericText) {
     const std::pair<const char*, int32_t> cases[] = {
         {R"({"khdId":3})", 3},        {R"({"khdId":"3"})", 3},      {R"({"khdId":"+5"})", 5},
-        {R"({"khdId":"-2"})", -2},    {R"({"khdId":3.9})", 3},      {R"({"khdId":" 3"})", 0},
+        {R"({"khdId":"-2"})", -2},    {R"({"khdId":3.9})", 0},      {R"({"khdId":" 3"})", 0},
         {R"({"khdId":"3a"})", 0},     {R"({"khdId":"3.0"})", 0},    {R"({"khdId":""})", 0},
         {R"({"khdId":null})", 0},     {R"({})", 0},                 {R"({"khdId":true})", 0},
         {R"({"khdId":[3]})", 0},      {R"({"khdId":1e20})", 0},     {R"({"khdId":"99999999999"})", 0},
         {R"({"khdId":4294967299})", 0}, {R"({"KHDID":3})", 0},
+        // A fraction is no id, however close to one; a whole number written with a point is.
+        {R"({"khdId":1.5})", 0},      {R"({"khdId":-0.5})", 0},     {R"({"khdId":1.0000001})", 0},
+        {R"({"khdId":3.0})", 3},      {R"({"khdId":2e0})", 2},
     };
     for (const auto& [text, id] : cases) {
         EXPECT_EQ(RequestKhdId(TJson::parse(text)), id) << text;

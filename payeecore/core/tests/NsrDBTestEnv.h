@@ -36,6 +36,10 @@ public:
         ++Recounts;
         CurrentCount = Current->GetCount();
     }
+    void CountAddedCurSdyf(INsrItems& added) override {
+        ++AddedCounts;
+        CurrentCount += added.GetCount();
+    }
     void WriteNsrCounters() override { ++CounterWrites; }
     void NotifyNsrTablesChanged() override { ++TableNotices; }
     std::string NewUniqueID() override {
@@ -51,7 +55,7 @@ public:
     rtl::Ref<INsrItems> All = rtl::MakeRef<TNsrItems>();
     rtl::Ref<INsrItems> Current = rtl::MakeRef<TNsrItems>();
     rtl::Ref<framework::IErrorInfo> Error = framework::CreateErrorInfo();
-    int32_t Recounts = 0, CurrentCount = 0, CounterWrites = 0, TableNotices = 0;
+    int32_t Recounts = 0, AddedCounts = 0, CurrentCount = 0, CounterWrites = 0, TableNotices = 0;
     int64_t LastID = 0;
     bool VerifyHint = false;
 };

@@ -221,8 +221,69 @@ TEST_F(NsrItemsTest, MergingChangedPersons) {
     EXPECT_EQ(FList->GetNsrItem(1)->GetObject(), existing->GetObject());
     EXPECT_EQ(existing->GetNsrBDItems()->GetCount(), 1);
     EXPECT_EQ(FList->GetNsrItem(2)->GetObject(), added->GetObject());
-    EXPECT_TRUE(FList->GetNeedReHash());
     EXPECT_EQ(FList->GetNsrItemByGH("3")->GetXM(), "C");
+}
+
+// A save merges its persons into both the month's list and the list of all persons, which hold
+// the same person objects: each list follows the changed keys of its own positions, without a
+// rebuild, and finds what a rebuild finds.
+TEST_F(NsrItemsTest, MergedChangesAreFollowedWithoutARebuild) {
+    AddPersons({{"11010519491231002X", "A", "G1"},
+                {"440301198501011236", "B", "G2"},
+                {"440301198501011252", "C", "G3"}});
+    rtl::Ref<INsrItems> month = rtl::MakeRef<TNsrItems>();
+    month->AddNsr(FList->GetNsrItem(2));
+    month->AddNsr(FList->GetNsrItem(1));
+
+    auto changed = NewPerson("201", "440301198501011236", "B", "G9");
+    changed->SetNSRID(FList->GetNsrItem(1)->GetNSRID());
+    changed->SetZZRDJXH("D1");
+    changed->SetTagValue("STATE", "2");
+    auto added = NewPerson("201", "440301198501011279", "D", "G2");
+    added->SetTagValue("STATE", "2");
+    rtl::Ref<INsrItems> changes = rtl::MakeRef<TNsrItems>();
+    changes->AddNsr(changed);
+    changes->AddNsr(added);
+    for (const auto& list : {month, FList}) {
+        list->MergeStateItems(changes.Get());
+        EXPECT_FALSE(list->GetNeedReHash());
+    }
+
+    struct Case {
+        const char* GH;
+        const char* Month;  // name found in the month's list, "" none
+        const char* All;
+    };
+    const Case cases[] = {
+        {"G1", "", "A"}, {"G2", "D", "D"}, {"G3", "C", "C"}, {"G9", "B", "B"}, {"g9", "B", "B"}};
+    for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+        for (const Case& c : cases) {
+            for (const auto& [list, name] : {std::pair{month, c.Month}, std::pair{FList, c.All}}) {
+                auto found = list->GetNsrItemByGH(c.GH);
+                EXPECT_EQ(found ? found->GetXM() : "", name) << c.GH << " rebuilt " << rebuilt;
+            }
+        }
+        EXPECT_EQ(month->GetNsrItemByDJXH("D1")->GetXM(), "B");
+        EXPECT_EQ(FList->GetNsrItemByDJXH("d1")->GetXM(), "B");
+        EXPECT_EQ(FList->IndexOfZZLXZZHM("201", "440301198501011279"), 3);
+        month->SetNeedReHash(true);
+        FList->SetNeedReHash(true);
+    }
+
+    // A staff number two persons hold is followed by a rebuild once one of them gives it up.
+    auto again = NewPerson("201", "440301198501011236", "B", "G2");
+    again->SetNSRID(changed->GetNSRID());
+    again->SetTagValue("STATE", "2");
+    auto leaving = NewPerson("201", "440301198501011279", "D", "G7");
+    leaving->SetNSRID(added->GetNSRID());
+    leaving->SetTagValue("STATE", "2");
+    changes->Clear();
+    changes->AddNsr(leaving);
+    changes->AddNsr(again);
+    FList->MergeStateItems(changes.Get());
+    EXPECT_EQ(FList->GetNsrItemByGH("G2")->GetXM(), "B");
+    EXPECT_EQ(FList->GetNsrItemByGH("G7")->GetXM(), "D");
+    EXPECT_FALSE(FList->GetNsrItemByGH("G9"));
 }
 
 TEST_F(NsrItemsTest, IntersectionKeepsTheOtherListsOrder) {

@@ -192,7 +192,10 @@ TEST_F(NsrSaverTest, SingleSavesReportInAMessage) {
     EXPECT_EQ(Host.Error->GetErrorCode(), 1);
     EXPECT_EQ(Host.Error->GetErrorMsg(), "新增人员[甲]成功。");
     EXPECT_EQ(Host.Current->GetCount(), 1);
-    EXPECT_EQ(Host.Recounts, 1);
+    // Only the new person is counted, not the whole month again.
+    EXPECT_EQ(Host.Recounts, 0);
+    EXPECT_EQ(Host.AddedCounts, 1);
+    EXPECT_EQ(Host.CurrentCount, 1);
     EXPECT_FALSE(person->GetGXSJ().empty());
 
     person->SetGZDW("新单位");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "NsrDBTestEnv.h"
@@ -219,6 +220,34 @@ TEST_F(TaxNsrManagerTest, InitLoadsTheCompanyTheMonthListAndTheCounters) {
     EXPECT_EQ(manager->GetAbnormalCount(nullptr), expected.FCurSdyfDecNsrCount);
     // Persons whose first change month is 201903: the new ones.
     EXPECT_EQ(manager->GetCurSdyfFirstNsrCount(), 200);
+
+    // New persons saved later are counted as a recount of the month counts them.
+    auto added = manager->NewNsrItems();
+    for (const auto& [zzlx, zzhm, employee, sbzt] :
+         {std::tuple{"201", "110105194912310029", true, 0},
+          std::tuple{"201", "440301198501011236", false, 1}, std::tuple{"208", "E9000001", true, 2}}) {
+        auto person = testenv::NewPerson(zzlx, zzhm, std::string("新") + zzhm, "");
+        person->SetGJ(std::string(zzlx) == "208" ? "840" : "156");
+        person->SetSFGY(employee);
+        person->SetSBZT(sbzt);
+        added->AddNsr(person);
+    }
+    ASSERT_EQ(manager->SaveObjects(added.Get(), "SAVETYPE=INSERT;", false, nullptr), 0)
+        << manager->GetErrorInfo()->GetErrorMsg();
+    ASSERT_EQ(month->GetCount(), inMonth + 3);
+    auto countersNow = [&] {
+        return std::vector<int32_t>{
+            manager->GetCurSdyfDecNsrCount(), manager->GetCurSdyfNewIncNsrCount(),
+            manager->GetCurSdyfNsrCount(),    manager->GetCurSdyfWjrCount(),
+            manager->GetCurSdyfFGYCount(),    manager->GetCurSdyfDBSCount(),
+            manager->GetCurSdyfDFKCount(),    manager->GetCurSdyfYBSCount(),
+            manager->GetCurSdyfRZBTGCount()};
+    };
+    const std::vector<int32_t> afterAdd = countersNow();
+    EXPECT_EQ(afterAdd[2], expected.FCurSdyfNsrCount + 2);
+    EXPECT_EQ(afterAdd[4], expected.FCurSdyfFGYCount + 1);
+    ASSERT_EQ(manager->ChangeSDYF("201903"), 0);
+    EXPECT_EQ(afterAdd, countersNow());
 }
 
 TEST_F(TaxNsrManagerTest, OneManagerServesEveryCallerUnderItsGuid) {
