@@ -64,8 +64,10 @@ ulv_x11_tests(viewlib_controls_tests CASES SearchPopup.OpensBesideItsBoxInAScrol
 ulv_x11_tests(viewlib_controls_tests CASES
     BusyDesktop.PopupsOpenAtTheirFields BusyDesktop.FirstDragOfTheTitleMovesByTheDrag)
 # Their spinning children take every core: alone, so that no other test's waits run beside them.
-set_tests_properties(BusyDesktop.PopupsOpenAtTheirFields_x11
-    BusyDesktop.FirstDragOfTheTitleMovesByTheDrag_x11 PROPERTIES RUN_SERIAL ON)
+if(BUILD_TESTING)
+    set_tests_properties(BusyDesktop.PopupsOpenAtTheirFields_x11
+        BusyDesktop.FirstDragOfTheTitleMovesByTheDrag_x11 PROPERTIES RUN_SERIAL ON)
+endif()
 if(ULV_XCB_FOUND AND TARGET viewlib_controls_tests)
     target_link_libraries(viewlib_controls_tests PRIVATE PkgConfig::ULV_XCB)
     target_compile_definitions(viewlib_controls_tests PRIVATE ULV_WITH_XCB)
