@@ -360,7 +360,9 @@ TEST_F(CompanyRegisteTest, TheDeclarationPasswordTypedAtRegistrationBecomesTheCo
         std::string Nsrsbh, Password, Error;
         std::vector<std::string> Actions;  // the password requests this registration sent
     } cases[] = {
-        {TCompanyFlowEnv::NsrsbhA, "short1", "密码8-20位，由字母、数字和符号中的至少两种组成。",
+        {TCompanyFlowEnv::NsrsbhA,
+         "short1",
+         "密码8-20位，由字母、数字和符号中的至少两种组成。",
          {"J030"}},
         {TCompanyFlowEnv::NsrsbhA, "Qa7pass2026", "", {"J030", "J031", "J118"}},
         // The token A's check got proves nothing of B's password.
