@@ -110,15 +110,20 @@ std::string EditionCode() {
     return platform ? platform->GetEditionCode() : std::string();
 }
 
-// Puts the current withholding agent back as it was when the object was made.
+// Puts the current withholding agent and its declaration token back as they were when the
+// object was made. Meanwhile no token is held: a held one belongs to the current agent and would
+// pass another company's password check unchecked.
 class TAgentRestore {
 public:
-    TAgentRestore() : FAgent(framework::GetGlobalVars()->GetKjywrInfo()) {
+    explicit TAgentRestore(framework::ICAManager& ca)
+        : FAgent(framework::GetGlobalVars()->GetKjywrInfo()), FCA(ca), FToken(ca.GetToken()) {
         FCopy = framework::GetGlobalVars()->NewKjywrInfo();
         FCopy->CopyFrom(FAgent.Get());
+        FCA.SetToken("");
     }
     ~TAgentRestore() {
         try {
+            FCA.SetToken(FToken);
             FAgent->CopyFrom(FCopy.Get());
         } catch (const std::exception& e) {
             DebugLogError(std::string("[DeclarePasswordCheck]") + e.what());
@@ -130,6 +135,8 @@ public:
 private:
     rtl::Ref<IKjywrInfo> FAgent;
     rtl::Ref<IKjywrInfo> FCopy;
+    framework::ICAManager& FCA;
+    const std::string FToken;
 };
 
 }  // namespace
@@ -337,16 +344,31 @@ bool TDKDJCompanyManager::DeclarePasswordCheck(IDKDJRegisteInfo* request, IKjywr
     auto globals = framework::GetGlobalVars();
     if (request->GetSBMS() != 1 || !globals->GetSysConfig()->GetIsRegCheckSBMM()) return true;
     try {
+        auto ca = globals->GetCAManager();
+        if (!ca) throw rtl::Exception("创建证书管理接口失败！");
         // The check's request header carries the company being registered.
-        const TAgentRestore restore;
+        const TAgentRestore restore(*ca);
         globals->GetKjywrInfo()->CopyFrom(company);
         view.SetPosition(view.GetPosition() +
                          RandomBelow(std::max(view.GetMax() - view.GetPosition(), 1)));
         view.SetCaption("正在进行申报密码校验，请稍候...");
-        auto ca = globals->GetCAManager();
-        if (!ca) throw rtl::Exception("创建证书管理接口失败！");
+        const std::string password = request->GetPassWord();
         std::string message;
-        if (ca->VerifySbmm(request->GetPassWord(), message) != 0) {
+        // A company without a password on the server takes the one typed here: the clerk knows
+        // no other. Unknown status: the verification below says what is wrong.
+        bool isSet = true;
+        if (ca->CheckSFSZSBMM(isSet, message, nullptr) == 0 && !isSet) {
+            if (globals->GetSysConfig()->GetCheckSBMM() &&
+                ca->CheckSBMMRule(password, message) != 0) {
+                FErrorInfo->SetError(CompanyErrorOwn, message);
+                return false;
+            }
+            if (ca->ChangeSBMM("", password, message, nullptr) != 0) {
+                FErrorInfo->SetError(CompanyErrorOwn, message);
+                return false;
+            }
+        }
+        if (ca->VerifySbmm(password, message) != 0) {
             FErrorInfo->SetError(CompanyErrorOwn, message);
             return false;
         }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "CompanyFlowEnv.h"
+#include "framework/ca/f_CAManagerIntf.h"
 #include "rtl/IniFile.h"
+#include "taxsim/AccountChecks.h"
+#include "taxsim/FileProtocol.h"
 
 namespace admincore {
 namespace {
@@ -332,6 +335,62 @@ TEST_F(CompanyRegisteTest, APaperCompanyIsMadeFromTheRequestWhenTheTaxServerIsSi
     F.Manager().RegisteCompany(request.Get(), nullptr, company);
     EXPECT_FALSE(company);
     EXPECT_EQ(F.Error(), "网络通信失败：无法连接服务器");
+}
+
+// Registered by its declaration password, a company the tax server knows no password of takes
+// the one typed as its own: the clerk knows no other, and the first declaration asks for it.
+// A company that has one must type it; a password against the rule is set nowhere.
+TEST_F(CompanyRegisteTest, TheDeclarationPasswordTypedAtRegistrationBecomesTheCompanysOwn) {
+    taxsim::TFileProtocol files{taxsim::TFileProtocolOptions{}};
+    taxsim::TAccountChecks checks{F.Json, files, taxsim::TAccountCheckOptions{}};
+    checks.Attach(F.Server);
+    checks.AddAccount({.Djxh = TCompanyFlowEnv::DjxhA, .Nsrsbh = TCompanyFlowEnv::NsrsbhA});
+    checks.AddAccount({.Djxh = TCompanyFlowEnv::DjxhB,
+                       .Nsrsbh = TCompanyFlowEnv::NsrsbhB,
+                       .Password = "Old#12345"});
+    // Holds the digest of the password typed below, to compare with.
+    checks.AddAccount({.Djxh = "typed", .Password = "Qa7pass2026"});
+    F.SysConfig("IsRegCheckSBMM", "1");
+    F.SysConfig("CheckSBMM", "1");
+    // The token of the company logged in now stays its own.
+    auto ca = framework::GetGlobalVars()->GetCAManager();
+    ca->SetToken("TK-current");
+
+    struct TCase {
+        std::string Nsrsbh, Password, Error;
+        std::vector<std::string> Actions;  // the password requests this registration sent
+    } cases[] = {
+        {TCompanyFlowEnv::NsrsbhA,
+         "short1",
+         "密码8-20位，由字母、数字和符号中的至少两种组成。",
+         {"J030"}},
+        {TCompanyFlowEnv::NsrsbhA, "Qa7pass2026", "", {"J030", "J031", "J118"}},
+        // The token A's check got proves nothing of B's password.
+        {TCompanyFlowEnv::NsrsbhB, "Wrong#123", "申报密码错误。", {"J030", "J118"}},
+        {TCompanyFlowEnv::NsrsbhB, "Old#12345", "", {"J030", "J118"}},
+    };
+    size_t seen = 0;
+    for (const auto& c : cases) {
+        auto request = F.Request(c.Nsrsbh);
+        request->SetSBMS(1);
+        request->SetPassWord(c.Password);
+        rtl::Ref<IKjywrInfo> company;
+        F.Manager().RegisteCompany(request.Get(), nullptr, company);
+        EXPECT_EQ(bool(company), c.Error.empty()) << c.Password;
+        if (!c.Error.empty()) EXPECT_EQ(F.Error(), c.Error) << c.Password;
+        std::vector<std::string> actions;
+        const auto requests = checks.JsonRequests();
+        for (size_t i = seen; i < requests.size(); ++i) actions.push_back(requests[i].Action);
+        seen = requests.size();
+        EXPECT_EQ(actions, c.Actions) << c.Password;
+        if (c.Password == "short1")
+            EXPECT_TRUE(checks.PasswordDigest(TCompanyFlowEnv::DjxhA).empty());
+    }
+    EXPECT_EQ(checks.PasswordDigest(TCompanyFlowEnv::DjxhA), checks.PasswordDigest("typed"));
+    EXPECT_FALSE(checks.TokenOf(TCompanyFlowEnv::DjxhA).empty());
+    EXPECT_FALSE(checks.TokenOf(TCompanyFlowEnv::DjxhB).empty());
+    EXPECT_EQ(ca->GetToken(), "TK-current");
+    EXPECT_EQ(Text("SELECT COUNT(1) FROM KJYWRXXB"), "2");
 }
 
 TEST_F(CompanyRegisteTest, TheSharedFileGivesEachClientFolderAKeyOfItsOwn) {

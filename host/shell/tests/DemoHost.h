@@ -30,16 +30,21 @@ namespace host::qttest {
 
 // The wizard registers the company `number` by the standard route; the welcome closes itself and
 // the certificate type asked once is `certType` (shown text): the certificate by default, whose
-// security check the demo server answers, or "申报密码" for the password's own roads.
+// security check the demo server answers, or "申报密码" for the password's own roads. With
+// `sbmm` the route is the password page's (where the configuration asks for a password there).
 inline void ExpectRegistration(TDialogWatch& dialogs, const char* number,
-                               const char* certType = "数字证书（CA）") {
-    dialogs.Expect("TFrmRegisteCompany", [number](QWidget* wizard) {
+                               const char* certType = "数字证书（CA）",
+                               const char* sbmm = nullptr) {
+    dialogs.Expect("TFrmRegisteCompany", [number, sbmm](QWidget* wizard) {
         auto type = [&](const char* name, const char* text) {
             if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
         };
         auto next = [&] { Click(wizard, "btnNext"); };
         type("edtNSRSBH", number);
-        type("edtQRNSRSBH", number);
+        if (sbmm)
+            type("edtSBMM", sbmm);
+        else
+            type("edtQRNSRSBH", number);
         next();
         next();
         type("edt_XM", "张伟");
@@ -99,8 +104,9 @@ public:
     TDemoHost& operator=(const TDemoHost&) = delete;
 
     // A first start: the company `number` registers and is the current one.
-    void Register(const char* number, const char* certType = "数字证书（CA）") {
-        ExpectRegistration(Dialogs, number, certType);
+    void Register(const char* number, const char* certType = "数字证书（CA）",
+                  const char* sbmm = nullptr) {
+        ExpectRegistration(Dialogs, number, certType, sbmm);
         FStarted = true;
         ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
         auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());

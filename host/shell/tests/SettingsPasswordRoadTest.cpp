@@ -1,18 +1,23 @@
 // The first declaration password of a new company, set from the host's settings centre against
 // the demo tax server: the security page asks the server whether one is set, the setting dialog
-// sends it, and the company's settings keep it encrypted.
+// sends it, and the company's settings keep it encrypted. A password typed in the registration
+// wizard is the company's from the start.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DemoHost.h"
+#include "SettingsRoad.h"
 #include "dbgate/DBService.h"
 #include "dbgate/IDBService.h"
 #include "framework/config/f_InstallSettings.h"
 #include "host/InstallLayout.h"
+#include "rtl/IniFile.h"
 #include "svclib/BaseFuncs.h"
 
 namespace host {
@@ -45,6 +50,20 @@ std::string OpenedSecret(const std::filesystem::path& root, const std::string& s
     return plain;
 }
 
+// The user opens the settings centre and picks the security page from it, which the container
+// then shows.
+QWidget* OpenSecurityPage(qttest::TDemoHost& host) {
+    qttest::ExpectSettingsChoice(host.Dialogs, "申报安全设置");
+    std::string params;
+    host.App().PlatformManager()->OpenFunction(0, "01010-01-09", params);
+    QWidget* page = nullptr;
+    qttest::WaitFor([&] {
+        page = host.Shown();
+        return page && page->objectName() == "Tfrm_DeclareSecuritySet";
+    });
+    return page && page->objectName() == "Tfrm_DeclareSecuritySet" ? page : nullptr;
+}
+
 struct TRegionCase {
     const char* Region;
     bool AsksOld;
@@ -64,24 +83,8 @@ TEST_P(SettingsPasswordRoad, FirstPasswordIsSetThroughTheCentre) {
     host.SetRegion(c.Region);
     qttest::WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
 
-    host.Dialogs.Expect("SettingsCentre", [](QWidget* centre) {
-        auto* list = centre->findChild<QListWidget*>();
-        ASSERT_NE(list, nullptr);
-        const auto found = list->findItems(QStringLiteral("申报安全设置"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        const QRect at = list->visualItemRect(found.front());
-        // The click chooses the entry, Enter opens it.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::keyClick(list, Qt::Key_Return);
-        centre->close();
-    });
-    std::string params;
-    host.App().PlatformManager()->OpenFunction(0, "01010-01-09", params);
-    QWidget* page = nullptr;
-    ASSERT_TRUE(qttest::WaitFor([&] {
-        page = host.Shown();
-        return page && page->objectName() == "Tfrm_DeclareSecuritySet";
-    })) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
+    QWidget* page = OpenSecurityPage(host);
+    ASSERT_NE(page, nullptr) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
     auto* types = qttest::Child<QComboBox>(page, "cbbCertType");
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentText(), QStringLiteral("申报密码"));
@@ -131,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(Regions, SettingsPasswordRoad,
                          ::testing::Values(TRegionCase{"4401", true}, TRegionCase{"4403", false},
                                            TRegionCase{"3100", false}),
                          [](const auto& info) { return std::string(info.param.Region); });
+
+// The configuration shows the wizard's password page: the password typed there becomes the
+// company's on the server, which had none. The security page then asks for it as the old
+// password, with no first setting, and the change goes through.
+TEST(WizardPasswordRoad, ThePasswordTypedInTheWizardIsTheCompanysOwn) {
+    qttest::TDemoHost host("4403", "wizardsbmm_");
+    {
+        // The client's system configuration, encrypted with the installation's key.
+        const std::filesystem::path file = host.Root() / ClientEntry / "SysConfig.dat";
+        const std::string key = InstallKey(host.Root(), "ConfigFileKey");
+        svclib::TBaseFuncs funcs;
+        std::string plain, cipher;
+        if (std::filesystem::exists(file)) {
+            std::ifstream in(file, std::ios::binary);
+            const std::string stored{std::istreambuf_iterator<char>(in), {}};
+            ASSERT_TRUE(funcs.DecryptBytes(stored, key, plain));
+        }
+        rtl::TIniFile config = rtl::TIniFile::FromText(plain);
+        config.WriteString("SysConfig", "IsRegCheckSBMM", "1");
+        ASSERT_TRUE(funcs.EncryptBytes(config.ToText(), key, cipher));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << cipher;
+    }
+    ASSERT_NO_FATAL_FAILURE(host.Register(CompanyNumber, "申报密码", Password));
+    qttest::WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
+
+    QWidget* page = OpenSecurityPage(host);
+    ASSERT_NE(page, nullptr) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
+    const QString changed = QStringLiteral("Zx9pass2027");
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtYMM"), QString::fromLatin1(Password));
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtXMM"), changed);
+    qttest::TypeAndLeave(qttest::Child<QLineEdit>(page, "edtQRMM"), changed);
+    host.Boxes.clear();
+    qttest::Click(page, "btnSave");
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{"申报安全设置保存成功。"});
+    EXPECT_EQ(StoredSetting(host.Root(), "SFSZSBMM"), "1");
+    EXPECT_EQ(OpenedSecret(host.Root(), StoredSetting(host.Root(), "SBMMPWD")), "Zx9pass2027");
+}
 
 }  // namespace
 }  // namespace host
