@@ -157,8 +157,11 @@ TEST_F(ChainTest, GlobalsvcWroteTheModuleLoadLine) {
         << log.substr(lineStart, at - lineStart);
 }
 
-// Last: it stops the service library.
-TEST_F(ChainTest, FinalProceduresRunLastToFirstAtUnload) {
+// Stops the service library, so in a suite of its own with a start of its own: the cases of one
+// suite run in any order.
+class ChainEndTest : public ChainTest {};
+
+TEST_F(ChainEndTest, FinalProceduresRunLastToFirstAtUnload) {
     ASSERT_TRUE(FService->Final());
     EXPECT_EQ(TraceTexts(),
               (std::vector<std::string>{"init1", "init2", "init3", "final3", "final2", "final1"}));

@@ -27,6 +27,7 @@
 #include "outside/dbupgrade/DBUpgradeService.h"
 #include "outside/notice/NoticeManager.h"
 #include "rtl/DateTime.h"
+#include "viewlib/grid/Values.h"
 #include "hostlib/ParamString.h"
 
 namespace host {
@@ -59,6 +60,8 @@ void DropPendingSingleShots() {
 }  // namespace
 
 THostApp::THostApp(THostOptions options) : FOptions(std::move(options)) {
+    // Before any plug-in registers them from code that is unloaded again.
+    viewlib::RegisterSharedMetaTypes();
     const std::string root = WithSlash(FOptions.InstallRoot);
     if (FOptions.EntryPlugin.empty())
         FOptions.EntryPlugin = FOptions.InstallRoot / ClientEntry / "libshellview.so";

@@ -25,6 +25,10 @@ rtl::TDateTime FromQDateTime(const QDateTime& dt) {
 }
 
 bool IsCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<rtl::Currency>(); }
+void RegisterSharedMetaTypes() {
+    qRegisterMetaType<rtl::Currency>();
+    qRegisterMetaType<Qt::CheckState>();
+}
 bool IsDate(const QVariant& v) { return v.metaType().id() == QMetaType::QDateTime; }
 bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 

@@ -19,6 +19,12 @@ QDateTime ToQDateTime(rtl::TDateTime dt);
 rtl::TDateTime FromQDateTime(const QDateTime& dt);
 
 bool IsCurrency(const QVariant& v);
+// Registers with Qt, from the calling module, the types that views look up in Qt's type table:
+// the amounts above and the check state of item views' cells. Qt keeps a type's first
+// registration for the rest of the process and points into the module that made it: made by a
+// plug-in, it dangles once the plug-in unloads and the next lookup of the type crashes. A program
+// that loads view plug-ins calls this before it loads the first.
+void RegisterSharedMetaTypes();
 bool IsDate(const QVariant& v);
 bool IsNull(const QVariant& v);
 

@@ -1873,6 +1873,8 @@ TEST_F(HostViewTest, DeductionEntriesOpenEachKindsList) {
         EXPECT_EQ(caption->text().toStdString(), title);
     }
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
+    // The lists' amounts are registered with Qt by the host, not by the plug-ins it unloads.
+    EXPECT_EQ(qttest::TypesRegisteredFromPlugIns(FHost.Root()), std::vector<std::string>{});
 }
 
 }  // namespace
@@ -2339,6 +2341,8 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     EXPECT_EQ(portal->GetCurrentCompanyKey(), added);
     EXPECT_TRUE(host.Boxed("保存成功。"));
     EXPECT_TRUE(typeAsked);
+    // Nor the check state of the manager's rows.
+    EXPECT_EQ(qttest::TypesRegisteredFromPlugIns(host.Root()), std::vector<std::string>{});
     // No poll outlives the test.
     QTest::qWaitFor([&] { return typeAsked || typeTries > 400; });
 }

@@ -2,7 +2,10 @@
 
 // The real host logged in on the default installation this build lays out (one company), with
 // the build's plug-ins in the client's folder; message boxes are collected.
+#include <QMetaType>
 #include <QStackedWidget>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -57,5 +60,23 @@ private:
     testsupport::TFixtureInstall FInstall;
     std::unique_ptr<THostApp> FApp;
 };
+
+// The types in Qt's type table beyond Qt's own that were registered from a library of the
+// installation at `root`: such an entry dangles once the host unloads the library, and the next
+// lookup of the type (by any module) crashes.
+inline std::vector<std::string> TypesRegisteredFromPlugIns(const std::filesystem::path& root) {
+    std::vector<std::string> found;
+    const std::string prefix = root.string() + "/";
+    // Qt numbers the types it registers one after another from User + 1.
+    for (int id = QMetaType::User + 1; id <= QMetaType::User + 4096; ++id) {
+        const QMetaType type(id);
+        if (!type.isValid()) continue;
+        Dl_info info{};
+        if (dladdr(type.iface(), &info) && info.dli_fname &&
+            std::string(info.dli_fname).rfind(prefix, 0) == 0)
+            found.push_back(std::string(type.name()) + " from " + info.dli_fname);
+    }
+    return found;
+}
 
 }  // namespace host::qttest
