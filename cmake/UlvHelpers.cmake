@@ -226,7 +226,17 @@ endfunction()
 # ULV_TEST_CASES_PER_SHARD cases (a folder may set fewer where its cases take minutes each) that
 # run their cases together in one process in a shuffled order.
 set(ULV_TEST_CASES_PER_SHARD 40)
+# Programs whose cases still lean on what other cases of the program leave behind: they keep a
+# process a case under scripts/test too, until that shared state is mended. The gateway's
+# manager cases: the light environment's start fails after a full environment ran in the process
+# (ManagerTest.WithoutAnInstallationTheFullEnvironmentDoesNotStart); the withholding views: the
+# schedules' saves after other views' cases (SchedulesTest.NavigationShowsTheWarningAndSaves,
+# SchedulesTest.HealthRefusalsFocusTheCell, ScreensTest.InsuranceSchedules).
+set(ULV_TEST_PER_CASE_PROGRAMS svcloader_test_program withholdview_test_program)
 function(_ulv_test_shards name wrapper)
+    if(name IN_LIST ULV_TEST_PER_CASE_PROGRAMS)
+        return()
+    endif()
     # gtest_discover_tests appended its include file last; ours includes it in the per-case mode.
     get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
     list(POP_BACK includes per_case)
