@@ -232,7 +232,10 @@ set(ULV_TEST_CASES_PER_SHARD 40)
 # (ManagerTest.WithoutAnInstallationTheFullEnvironmentDoesNotStart); the withholding views: the
 # schedules' saves after other views' cases (SchedulesTest.NavigationShowsTheWarningAndSaves,
 # SchedulesTest.HealthRefusalsFocusTheCell, ScreensTest.InsuranceSchedules).
-set(ULV_TEST_PER_CASE_PROGRAMS svcloader_test_program withholdview_test_program)
+# Two more whose cases take minutes each, so that one process for all would run past the
+# test time-out: the second company's road, and the gateway's installation with its end runs.
+set(ULV_TEST_PER_CASE_PROGRAMS svcloader_test_program withholdview_test_program
+    host_companiesroad_tests svcloader_install_tests)
 function(_ulv_test_shards name wrapper)
     if(name IN_LIST ULV_TEST_PER_CASE_PROGRAMS)
         return()
