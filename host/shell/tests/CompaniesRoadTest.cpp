@@ -101,19 +101,6 @@ std::vector<std::string> Rows(const std::filesystem::path& database, const std::
 
 // --- gestures
 
-// Runs `step` on the top-level window `name` once it shows. Fresh single-shot timers: a step
-// of the dialog watch that opens a modal window blocks the watch's own timer until it returns.
-void WhenShown(const char* name, std::function<void(QWidget*)> step, int tries = 400) {
-    QTimer::singleShot(25, [name, step, tries] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) return step(w);
-        if (tries > 0)
-            WhenShown(name, step, tries - 1);
-        else
-            ADD_FAILURE() << name << " never showed";
-    });
-}
-
 // Opens the frame's 系统 menu and clicks its entry `action` (the export it runs).
 void FrameAction(THostApp& app, const char* action) {
     QMainWindow* frame = &app.Frame();
@@ -223,7 +210,8 @@ protected:
 
         std::vector<std::string> listed;
         Host.Dialogs.Expect("TFrmCompanyMgrView", [&](QWidget* manager) {
-            WhenShown("Tfrm_NewCompany_STD", [](QWidget* d) {
+            // The watch answers a dialog opened from within this answer as well.
+            Host.Dialogs.Expect("Tfrm_NewCompany_STD", [](QWidget* d) {
                 TypeAndLeave(Child<QLineEdit>(d, "edtNSRSBH"), QString::fromUtf8(SecondNumber));
                 TypeAndLeave(Child<QLineEdit>(d, "edtQRNSRSBH"), QString::fromUtf8(SecondNumber));
                 Click(d, "btnSave");
