@@ -10,12 +10,14 @@
 #include "RoadFigures.h"
 #include "StageHost.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -107,7 +109,18 @@ void Pick(QWidget* button, int entry) {
     QTest::mouseClick(button, Qt::LeftButton);
     auto* entries = button->findChild<QWidget*>("FrmPopMenuControl");
     ASSERT_TRUE(entries && entries->isVisible());
+    ASSERT_GE(entries->height(), 2 + 26 * (entry + 1)) << "the list holds no entry " << entry;
     QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 14 + 26 * entry));
+}
+
+// What the screen shows: every visible top-level window, with the popups.
+std::string ShownWindows() {
+    std::string shown = " shown:";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown += " [" + w->objectName().toStdString() + " " +
+                     w->metaObject()->className() + "]";
+    return shown;
 }
 
 // The import's result over `page`: one correct row, submitted, then "完成".
@@ -116,7 +129,8 @@ void SubmitOneRow(QWidget* page, const TStageHost& host) {
     ASSERT_TRUE(WaitFor([&] {
         result = page->findChild<QWidget*>("frmYKYJShowExcelContent");
         return result && result->isVisible();
-    }, 30000)) << host.Dialogs.ExpectedLeft() << ::testing::PrintToString(host.Boxes);
+    }, 30000)) << host.Dialogs.ExpectedLeft() << ::testing::PrintToString(host.Boxes)
+               << ::testing::PrintToString(host.Dialogs.Unexpected) << ShownWindows();
     // Refused rows say why in the result's grid.
     std::string rows;
     for (auto* grid : result->findChildren<QTreeView*>())
@@ -209,11 +223,13 @@ std::function<void(TStageHost&, const fs::path&)> ImportIncome(int row, const ch
             return report && report->objectName() == "frm_YKYJView_ReportFill";
         }));
         WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
-        // The menu takes clicks once the month's rows are loaded.
+        // The menu takes clicks once the month's rows are loaded. Its entries come with the
+        // load, which a timer starts just after the grid shows.
         auto* import = Child<QWidget>(report, "pc_Import");
+        auto* start = report->findChild<QTimer*>("tmrInitSystem");
         ASSERT_TRUE(WaitFor([&] {
             auto* grid = VisibleChild<QTreeView>(report, "vstMain");
-            return grid && import && import->isEnabled();
+            return grid && import && start && !start->isActive() && import->isEnabled();
         }, 30000));
         // Wages first ask where the month's rows come from: the standard template.
         if (wages)
