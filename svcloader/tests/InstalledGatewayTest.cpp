@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -300,6 +301,20 @@ TEST_F(InstalledGatewayTest, ACProgramThatUnloadsTheGatewayEndsCleanly) {
     const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
                          {Library().string(), "@requests", "@replies", "unload"});
     Check(run, "C, unload", true);
+}
+
+// A program whose first request is a pass-through: the services that request starts serve the
+// requests over the database after it as well.
+TEST_F(InstalledGatewayTest, APassThroughFirstLeavesTheRequestsOverTheDatabaseServed) {
+    LayOut("c-passthrough-first");
+    std::vector<std::string> lines = Requests();
+    std::rotate(lines.begin(), lines.end() - 1, lines.end());
+    const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                         {Library().string(), "@requests", "@replies", "keep"}, lines);
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Replies.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(run.Replies[i].Ok) << lines[i].substr(0, 40) << ": " << run.Replies[i].Value;
 }
 
 TEST_F(InstalledGatewayTest, AProgramMayEndWhileAnotherThreadIsInsideARequest) {
