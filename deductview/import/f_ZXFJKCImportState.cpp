@@ -103,7 +103,7 @@ void TZXFJKCImportRunState::AcceptRecord(TZXFJKCKind kind,
 }
 
 void TZXFJKCImportRunState::BeginWorkbook(const std::string& path) {
-    FWorkbooks.push_back({path});
+    FWorkbooks.emplace_back().Path = path;
     FBefore = FOutcomes;
     std::lock_guard lock(ResultLock);
     FFailedBefore = FFailedCount;

@@ -507,7 +507,8 @@ TEST_F(FullEnvironmentTest, TheFiveDomesticDocumentKindsAreNoForeignPersons) {
     int n = 20;
     for (const Case& c : domestic) {
         SCOPED_TRACE(c.Kind);
-        json person = Person(++n, "国内" + std::to_string(n));
+        ++n;
+        json person = Person(n, "国内" + std::to_string(n));
         person["identificationType"] = c.Kind;
         if (c.Number) person["identificationNo"] = c.Number;
         const json back = Send({{"khdId", 4}, {"employeeList", json::array({person})}});

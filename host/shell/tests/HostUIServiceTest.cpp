@@ -143,7 +143,8 @@ QStringList ListedNames(QDialog* dialog, int expected) {
     QStringList names;
     auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
     if (!list) return names;
-    QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expected; }, 3000);
+    (void)QTest::qWaitFor(
+        [&] { return list->model()->rowCount(list->rootIndex()) >= expected; }, 3000);
     QTest::qWait(100);
     for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
         names << list->model()->index(r, 0, list->rootIndex()).data().toString();

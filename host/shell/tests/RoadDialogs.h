@@ -96,7 +96,7 @@ private:
     void Watch() {
         // An answer may close and delete windows met later in this turn.
         const QWidgetList windows = QApplication::topLevelWidgets();
-        for (const QPointer<QWidget> w : std::vector<QPointer<QWidget>>(windows.begin(),
+        for (const QPointer<QWidget>& w : std::vector<QPointer<QWidget>>(windows.begin(),
                                                                          windows.end())) {
             if (!w || !IsDialog(w)) continue;
             bool known = false;

@@ -20,7 +20,7 @@ public:
     ~TUserAtTheNotice() { viewlib::SetModalRunner(nullptr); }
     int Exec(QDialog& dialog) override {
         dialog.show();
-        QTest::qWaitForWindowExposed(&dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         auto* form = dynamic_cast<Tfrm_TransferTips*>(&dialog);
         EXPECT_NE(form, nullptr);
         if (!form) return QDialog::Rejected;

@@ -177,7 +177,7 @@ protected:
     std::vector<std::string> Stored() {
         std::vector<std::string> rows;
         const std::string amount = K().Amount;
-        for (const std::string sql :
+        for (const std::string& sql :
              {"SELECT NSRID || ' ' || CAST(round(" + amount +
                   " * 100) AS INTEGER) FROM "
                   "Ulv_YKYJ_GZXJB WHERE NSRID IN ('V01', 'V02', 'V04') ORDER BY NSRID",
