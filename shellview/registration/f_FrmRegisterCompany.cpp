@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QWindow>
 #include <algorithm>
 #include <exception>
 
@@ -12,6 +11,7 @@
 #include "shellview/registration/f_frameDetails.h"
 #include "svclib/IUIService.h"
 #include "viewlib/controls/ImageButton.h"
+#include "viewlib/controls/WindowPlace.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/panel/VornPanel.h"
 
@@ -133,7 +133,7 @@ bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == pnlHeader) {
             // Moving by the header, as a caption would.
-            if (windowHandle()) windowHandle()->startSystemMove();
+            viewlib::StartWindowDrag(this);
             return false;
         }
         if (watched == img_Close) {
@@ -150,6 +150,8 @@ bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmRegisteCompany::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Its pages' drop-downs open beside their fields even while the window manager places it.
+    viewlib::SyncWindowPlaceWhenShown(this);
     FEnv.CloseSplash();
     lbl1->setText(WelcomeText(FEnv));
     InitProcedureView();

@@ -83,6 +83,13 @@ void SyncWindowPlaceWhenShown(QWidget* window) {
     handle->installEventFilter(new TPlaceOnExpose(window));
 }
 
+bool StartWindowDrag(QWidget* w) {
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window) return false;
+    SyncWindowPlace(w);
+    return window->startSystemMove();
+}
+
 QPoint PointOnScreen(const QWidget* w, const QPoint& local) {
     SyncWindowPlace(w);
     return w->mapToGlobal(local);

@@ -19,6 +19,10 @@ void SyncWindowPlace(const QWidget* w);
 // screen, Qt's idea of its place is set right as SyncWindowPlace does: then also what Qt places
 // by itself beside the window's children (the drop-down of a plain combo box) is right.
 void SyncWindowPlaceWhenShown(QWidget* window);
+// Starts the window manager's move of `w`'s window from the press being handled (a title bar of
+// the program's own), with Qt's idea of the window's place set right first: the window manager
+// drags from the press as Qt maps it onto the screen. False when the window system moves nothing.
+bool StartWindowDrag(QWidget* w);
 // `local` of `w` on the screen.
 QPoint PointOnScreen(const QWidget* w, const QPoint& local);
 // The rectangle `w` covers on the screen.

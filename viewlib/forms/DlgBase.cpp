@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
-#include <QWindow>
 
 #include "viewlib/controls/Panels.h"
 #include "viewlib/draw/Draw.h"
@@ -180,10 +179,7 @@ void Tfrm_DlgBase::TitleDoubleClicked() {
 
 bool Tfrm_DlgBase::TitlePressed() {
     if (FMaximized) return false;
-    QWindow* w = windowHandle();
-    // The window manager drags from the press as Qt maps it onto the screen.
-    SyncWindowPlace(this);
-    return w && w->startSystemMove();
+    return StartWindowDrag(this);
 }
 
 bool Tfrm_DlgBase::IsTitleArea(const QObject* watched) const {

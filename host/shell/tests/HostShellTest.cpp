@@ -2344,7 +2344,7 @@ TEST(HostCompanyMgrTest, UserAddsASecondCompanyAndEntersIt) {
     // Nor the check state of the manager's rows.
     EXPECT_EQ(qttest::TypesRegisteredFromPlugIns(host.Root()), std::vector<std::string>{});
     // No poll outlives the test.
-    QTest::qWaitFor([&] { return typeAsked || typeTries > 400; });
+    (void)QTest::qWaitFor([&] { return typeAsked || typeTries > 400; });
 }
 
 // Two companies in multi-company mode: the login asks which one through the company manager,

@@ -38,14 +38,6 @@ void OnModal(const char* name, std::function<void(QWidget&)> step) {
     timer->start();
 }
 
-void Type(QLineEdit* edit, const QString& text) {
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 class SettingsPagesTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(FHost.StartCode, -1); }
