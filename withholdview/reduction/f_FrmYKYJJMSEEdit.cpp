@@ -14,6 +14,7 @@
 
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "framework/f_ServiceFramework.h"
 #include "viewlib/controls/CellEditors.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/ViewHelpers.h"
@@ -329,11 +330,27 @@ void Tfrm_YKYJJMSEEdit::hideEvent(QHideEvent* e) {
     Tfrm_CustomedDlg::hideEvent(e);
 }
 
-Tfrm_YKYJJMSEEdit* JMSEEditInstance() {
-    // Kept for the rest of the process.
+namespace {
+Tfrm_YKYJJMSEEdit*& Instance() {
     static Tfrm_YKYJJMSEEdit* form = nullptr;
-    if (!form) form = new Tfrm_YKYJJMSEEdit();
     return form;
+}
+}  // namespace
+
+Tfrm_YKYJJMSEEdit* JMSEEditInstance() {
+    Tfrm_YKYJJMSEEdit*& form = Instance();
+    // Kept until the plug-in ends: the dialog holds the services' objects.
+    if (!form) {
+        form = new Tfrm_YKYJJMSEEdit();
+        framework::RegisterServiceFinalProc(&FreeJMSEEditInstance);
+    }
+    return form;
+}
+
+void FreeJMSEEditInstance() {
+    Tfrm_YKYJJMSEEdit* form = Instance();
+    Instance() = nullptr;
+    delete form;
 }
 
 void ShowJMSEEdit(rtl::Ref<IUlv_YKYJ_JMSummary> summary, bool editable, TJMRefresh refresh,

@@ -62,6 +62,8 @@ private:
 
 // The dialog of the process, made at the first call and kept.
 Tfrm_YKYJJMSEEdit* JMSEEditInstance();
+// Frees the dialog: the plug-in's final procedure, before the services it holds end.
+void FreeJMSEEditInstance();
 // Shows the editor modally on a summary of the schedule view.
 void ShowJMSEEdit(rtl::Ref<withholdcore::IUlv_YKYJ_JMSummary> summary, bool editable,
                   TJMRefresh refresh, TJMNavigate navigate);

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "framework/f_Debug.h"
+#include "framework/f_ServiceFramework.h"
 #include "viewlib/controls/CellEditors.h"
 #include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -341,9 +342,18 @@ void Tfrm_YKYJInsEdit::hideEvent(QHideEvent* e) {
 
 Tfrm_YKYJInsEdit* InsEditInstance(TInsKind kind) {
     Tfrm_YKYJInsEdit*& form = Instances()[kind];
-    // Kept for the rest of the process.
-    if (!form) form = new Tfrm_YKYJInsEdit(kind);
+    // Kept until the plug-in ends: the dialog holds the services' objects.
+    if (!form) {
+        form = new Tfrm_YKYJInsEdit(kind);
+        framework::RegisterServiceFinalProc(&FreeInsEditInstances);
+    }
     return form;
+}
+
+void FreeInsEditInstances() {
+    std::map<TInsKind, Tfrm_YKYJInsEdit*> forms;
+    forms.swap(Instances());
+    for (auto& [kind, form] : forms) delete form;
 }
 
 bool ShowSYJKBXEdit(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {

@@ -59,6 +59,8 @@ private:
 // The dialogs of the process (created at the first opening) and the Show functions, which show
 // the dialog modally; always false.
 Tfrm_YKYJInsEdit* InsEditInstance(TInsKind kind);
+// Frees the dialogs: the plug-in's final procedure, before the services they hold end.
+void FreeInsEditInstances();
 bool ShowSYJKBXEdit(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate);
 bool ShowSYYLBXEdit(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate);
 

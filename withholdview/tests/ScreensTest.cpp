@@ -52,6 +52,11 @@ protected:
                                           rtl::Query<rtl::IInterface>(Calc));
         std::filesystem::create_directories(Dir());
     }
+    // As the plug-in's end does: the editors hold this fixture's services.
+    ~ScreensTest() override {
+        FreeInsEditInstances();
+        FreeJMSEEditInstance();
+    }
     static std::filesystem::path Dir() { return buildpaths::BuildPath("screens"); }
     void Save(QWidget& w, const char* name) {
         QApplication::processEvents();

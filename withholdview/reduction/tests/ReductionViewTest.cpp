@@ -69,7 +69,11 @@ protected:
             Results.push_back(t.toStdString());
         };
     }
-    ~ReductionViewTest() override { viewlib::ResultInfoUi() = {}; }
+    ~ReductionViewTest() override {
+        // As the plug-in's end does: the editor holds this fixture's services.
+        FreeJMSEEditInstance();
+        viewlib::ResultInfoUi() = {};
+    }
 
     void SetDeclared(bool declared) {
         auto info = rtl::MakeRef<TYKYJDeclareInfo>();

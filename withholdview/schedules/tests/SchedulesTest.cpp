@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -10,6 +11,7 @@
 
 #include "excel/ExcelService.h"
 #include "excel/IExcelService.h"
+#include "framework/f_ServiceFramework.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/ViewFixture.h"
 #include "workbook/Writer.h"
@@ -63,7 +65,11 @@ protected:
         SetMonth(0);
         viewlib::SetModalRunner(&Runner);
     }
-    ~SchedulesTest() override { viewlib::SetModalRunner(nullptr); }
+    ~SchedulesTest() override {
+        // As the plug-in's end does: the editors hold this fixture's services.
+        FreeInsEditInstances();
+        viewlib::SetModalRunner(nullptr);
+    }
 
     void SetMonth(int sbbz) {
         auto info = rtl::MakeRef<TYKYJDeclareInfo>();
@@ -192,6 +198,16 @@ TEST_F(SchedulesTest, IconClickOpensTheEditorAndSavingTellsTheMainView) {
     EXPECT_EQ(main.Refreshes, 1);
     EXPECT_EQ(view->VSTMain->topLevelItem(0)->text(5), QStringLiteral("已填写"));
     edit.hide();
+}
+
+// The editors hold the services' objects: the plug-in's end frees them before the services end.
+TEST_F(SchedulesTest, ThePlugInsEndFreesTheEditors) {
+    const QPointer<QWidget> editors[] = {InsEditInstance(TInsKind::Health),
+                                         InsEditInstance(TInsKind::Pension)};
+    framework::ServicesFinal();
+    for (const QPointer<QWidget>& editor : editors) EXPECT_TRUE(editor.isNull());
+    // A later opening makes a new one.
+    EXPECT_NE(InsEditInstance(TInsKind::Health), nullptr);
 }
 
 TEST_F(SchedulesTest, HealthRefusalsFocusTheCell) {
