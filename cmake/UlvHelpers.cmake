@@ -226,14 +226,10 @@ endfunction()
 # ULV_TEST_CASES_PER_SHARD cases (a folder may set fewer where its cases take minutes each) that
 # run their cases together in one process in a shuffled order.
 set(ULV_TEST_CASES_PER_SHARD 40)
-# Programs whose cases still lean on what other cases of the program leave behind: they keep a
-# process a case under scripts/test too, until that shared state is mended. The withholding
-# views: the schedules' saves after other views' cases (SchedulesTest.NavigationShowsTheWarningAndSaves,
-# SchedulesTest.HealthRefusalsFocusTheCell, ScreensTest.InsuranceSchedules).
-# Two more whose cases take minutes each, so that one process for all would run past the
-# test time-out: the second company's road, and the gateway's installation with its end runs.
-set(ULV_TEST_PER_CASE_PROGRAMS withholdview_test_program host_companiesroad_tests
-    svcloader_install_tests)
+# Programs that keep a process a case under scripts/test too: their cases take minutes each, so
+# that one process for all would run past the test time-out (the second company's road, and the
+# gateway's installation with its end runs).
+set(ULV_TEST_PER_CASE_PROGRAMS host_companiesroad_tests svcloader_install_tests)
 function(_ulv_test_shards name wrapper)
     if(name IN_LIST ULV_TEST_PER_CASE_PROGRAMS)
         return()

@@ -93,6 +93,7 @@ public:
         framework::GetGlobalVars()->GetSystemBusinessInfo()->SetSDNF(Year);
         InitPersons();
         RegisterDeductionEditors();
+        SavedResultUi = viewlib::ResultInfoUi();
         viewlib::ResultInfoUi().MessageBox = [this](const QString& text) {
             Results.push_back(text.toStdString());
         };
@@ -102,7 +103,8 @@ public:
         };
     }
     ~TEditorEnv() {
-        viewlib::ResultInfoUi() = {};
+        // The process's own boxes again: a later case may show its results through them.
+        viewlib::ResultInfoUi() = SavedResultUi;
         viewlib::SetModalRunner(nullptr);
     }
 
@@ -123,6 +125,7 @@ public:
     int Count(const std::string& sql) { return std::stoi(Env.Text(sql)); }
 
     rtl::Ref<TEditorDicts> Dicts = rtl::MakeRef<TEditorDicts>();
+    viewlib::TResultInfoUi SavedResultUi;
     std::vector<std::string> Results;
 };
 

@@ -72,7 +72,8 @@ protected:
     ~ReductionViewTest() override {
         // As the plug-in's end does: the editor holds this fixture's services.
         FreeJMSEEditInstance();
-        viewlib::ResultInfoUi() = {};
+        // The process's own boxes again: a later case may show its refusals through them.
+        viewlib::ResultInfoUi() = SavedResultUi;
     }
 
     void SetDeclared(bool declared) {
@@ -121,6 +122,8 @@ protected:
     testing::TViewHost Host;
     TDialogs Dialogs;
     std::vector<std::string> Results;
+    // Taken before the constructor's body replaces them.
+    viewlib::TResultInfoUi SavedResultUi = viewlib::ResultInfoUi();
 };
 
 TEST_F(ReductionViewTest, LoadCountsPersonsOnceAndColoursRowsAndShowsTheStaleList) {
