@@ -333,6 +333,36 @@ TEST_P(CloseStage, ThenTheTitleBarsClose) {
 INSTANTIATE_TEST_SUITE_P(Each, CloseStage, ::testing::Range<size_t>(0, Steps().size()),
                          [](const auto& info) { return std::string(Steps()[info.param].Name); });
 
+// The leak report a stage may end with that is Qt's alone, as a stage printed it; one frame of
+// ours makes it ours.
+TEST(CloseRoad, OnlyALeakMadeInsideQtIsLeftToQt) {
+    const std::string qt =
+        "[  PASSED  ] 1 test.\n"
+        "==2789==ERROR: LeakSanitizer: detected memory leaks\n\n"
+        "Direct leak of 152 byte(s) in 1 object(s) allocated from:\n"
+        "    #0 0x7a248d in operator new(unsigned long) (/b/host_closeroad_tests+0x7a248d)\n"
+        "    #1 0x7f4f721f3481  (/lib/x86_64-linux-gnu/libQt6Core.so.6+0x1f3481)\n\n"
+        "Indirect leak of 66 byte(s) in 1 object(s) allocated from:\n"
+        "    #0 0x77135e in malloc (/b/host_closeroad_tests+0x77135e)\n"
+        "    #1 0x7f4f721f72b2 in QArrayData::allocate(QArrayData**, long long, long long, "
+        "long long, QArrayData::AllocationOption) (/lib/x86_64-linux-gnu/libQt6Core.so.6+0x1f72b2)\n"
+        "    #2 0x2596683674e3edff  (<unknown module>)\n"
+        "    #3 0x7f4f7147d9ff  (/lib/x86_64-linux-gnu/libQt6DBus.so.6+0xb19ff)\n\n"
+        "SUMMARY: AddressSanitizer: 218 byte(s) leaked in 2 allocation(s).\n";
+    std::string ours = qt;
+    ours.insert(ours.find("    #3"),
+                "    #2 0x7f4f7147d9ff in host::THostApp::Finish() (/b/lib/libhost.so+0x1234)\n");
+    const struct {
+        const char* Name;
+        std::string Output;
+        bool QtOnly;
+    } cases[] = {{"Qt's D-Bus thread", qt, true},
+                 {"a frame of ours", ours, false},
+                 {"no report", "[  PASSED  ] 1 test.\n", false},
+                 {"a report cut off", qt.substr(0, qt.find("SUMMARY")), false}};
+    for (const auto& c : cases) EXPECT_EQ(OnlyQtsOwnLeaks(c.Output), c.QtOnly) << c.Name;
+}
+
 TEST(CloseRoad, EachImportThenTheTitleBarsCloseEndsTheHostCleanly) {
     // The close is the window manager's: offscreen there is none.
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,34 @@ private:
     bool FStarted = false;
 };
 
+// Whether the program's output holds a leak report whose every leak Qt made by itself: each
+// allocation's stack, past the allocator, lies in Qt's libraries or in none known. Qt's D-Bus
+// thread now and then leaves a connection request behind when a program ends under the xcb
+// platform; a leak of ours has a frame of our code.
+inline bool OnlyQtsOwnLeaks(const std::string& output) {
+    const size_t report = output.find("ERROR: LeakSanitizer: detected memory leaks");
+    if (report == std::string::npos) return false;
+    const size_t end = output.find("SUMMARY: AddressSanitizer:", report);
+    if (end == std::string::npos) return false;
+    bool leaks = false;
+    size_t at = report;
+    while (at < end) {
+        size_t next = output.find('\n', at);
+        if (next == std::string::npos || next > end) next = end;
+        const std::string line = output.substr(at, next - at);
+        at = next + 1;
+        if (line.find(" leak of ") != std::string::npos) leaks = true;
+        // A frame past the allocator: "    #N 0x... [in function] (module+0x...)".
+        const size_t hash = line.find('#');
+        if (hash == std::string::npos || line.find_first_not_of(' ') != hash) continue;
+        if (line.compare(hash, 3, "#0 ") == 0) continue;
+        const bool qt = line.find("/libQt6") != std::string::npos;
+        const bool unknown = line.find("(<unknown module>)") != std::string::npos;
+        if (!qt && !unknown) return false;
+    }
+    return leaks;
+}
+
 // Runs each stage, a test of this program named `suite`.`stage`, in a process of its own over
 // one installation handed over in the two variables; each must pass. Returns the lines the
 // stages wrote on the log's error channel.
@@ -185,7 +214,10 @@ inline std::vector<std::string> RunStages(const char* suite, const std::vector<c
         run.waitForFinished();
         const std::string output = run.readAll().toStdString();
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(run.exitCode(), 0) << output;
+        if (run.exitCode() != 0 && OnlyQtsOwnLeaks(output))
+            std::cerr << stage << ": Qt's own leak report, not ours:\n" << output << "\n";
+        else
+            EXPECT_EQ(run.exitCode(), 0) << output;
         EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
         if (::testing::Test::HasFailure()) return {};
         // What the server was told lies in the installation, for its owner only.
