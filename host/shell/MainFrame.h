@@ -12,6 +12,7 @@
 #include "hostlib/HostMessages.h"
 
 class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 class QLabel;
 
