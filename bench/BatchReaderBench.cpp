@@ -137,5 +137,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Times.Print("reader program", "read loop", 0, 20, Books);
     Times.Print("reader read in process", "read loop", 0, 0, Books);
-    return 0;
+    return benchenv::GoalsExitCode();
 }

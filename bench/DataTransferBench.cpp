@@ -239,5 +239,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Runs.Print("transfer", "raw copy", 3.0, 0, Persons());
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

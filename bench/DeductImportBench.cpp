@@ -75,5 +75,5 @@ int main(int argc, char** argv) {
     benchenv::RunRounds({"BM_ImportRun"});
     benchmark::Shutdown();
     Times.Print("import", "", 0, 60, benchenv::Books);
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -292,5 +292,5 @@ int main(int argc, char** argv) {
     Times.Print("import", "reader", 0, 0, Rows);
     Times.Print("import and save", "raw insert", 8, 2.0, Rows);
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -237,5 +237,5 @@ int main(int argc, char** argv) {
     Runs.Print("one add, few stored", "", 0, 0, SampleAdds());
     std::printf("stored at the end: %d persons\n", Persons.Stored());
     TheGateway.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

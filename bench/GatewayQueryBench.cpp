@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Runs.Print("query", "", 0, 1.0, Gateway().Persons());
     TheGateway.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -604,7 +604,8 @@ void PrintSeries(const char* series, const char* figure, double goalMs) {
     std::sort(runs.begin(), runs.end());
     std::printf("%-10s %-20s median %8.1f ms (%.1f-%.1f) over %zu starts", series, figure,
                 runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
-    if (goalMs > 0) std::printf(", goal at most %.0f ms", goalMs);
+    if (goalMs > 0)
+        std::printf("%s", benchenv::AtMost(runs[runs.size() / 2], goalMs, 0, " ms").c_str());
     std::printf("\n");
 }
 
@@ -632,5 +633,5 @@ int main(int argc, char** argv) {
     struct rusage children {};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("peak memory of a start: %.0f MB\n", static_cast<double>(children.ru_maxrss) / 1024);
-    return 0;
+    return benchenv::GoalsExitCode();
 }

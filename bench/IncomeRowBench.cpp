@@ -169,5 +169,5 @@ int main(int argc, char** argv) {
     Times.Print("save", "raw insert", 8, 0, Rows);
     Times.Print("load", "raw scan", 6, 0, Rows);
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

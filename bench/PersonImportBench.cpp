@@ -441,11 +441,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Times.Print("import and save", "raw insert", 8, 0, SavingRows);
     if (SavePeakMb > 0)
-        std::printf("import and save: peak resident memory %.0f MB (target at most 500 MB), %.0f "
-                    "MB before it\n",
-                    SavePeakMb, SaveBeforeMb);
+        std::printf("import and save: peak resident memory %.0f MB%s, %.0f MB before it\n",
+                    SavePeakMb, benchenv::AtMost(SavePeakMb, 500, 0, " MB").c_str(), SaveBeforeMb);
     Times.Print("by rule", "reader alone", 0, 0, Rows);
     Times.Print("by mapping", "reader alone", 0, 0, Rows);
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -251,5 +251,5 @@ int main(int argc, char** argv) {
     Times.Print("load", "raw scan", 0, 0, Persons);
     Times.Print("open", "raw scan", 0, 0, Persons);
     Times.Print("quick check", "", 0, 0);
-    return 0;
+    return benchenv::GoalsExitCode();
 }

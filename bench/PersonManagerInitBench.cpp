@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
     Times.Print("init", "raw scan", 2.0, 0.5, Persons);
     Times.Print("first init", "raw scan", 3.0, 0, Persons);
     if (LoadedMb > 0)
-        std::printf("init: resident memory loaded %.0f MB, peak %.0f MB (target at most 300 MB)\n",
-                    LoadedMb, PeakMb);
+        std::printf("init: resident memory loaded %.0f MB, peak %.0f MB%s\n", LoadedMb, PeakMb,
+                    benchenv::AtMost(PeakMb, 300, 0, " MB").c_str());
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

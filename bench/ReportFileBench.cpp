@@ -177,5 +177,5 @@ int main(int argc, char** argv) {
         if (error) std::printf("report not copied: %s\n", error.message().c_str());
     }
     withholdcore::TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -280,5 +280,5 @@ int main(int argc, char** argv) {
     Times.Print("open/1000", "raw", 4, 2, wagebench::Rows);
     Times.Print("open/10000", "raw", 4, 2, wagebench::Rows);
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -29,6 +29,43 @@ inline void Check(bool ok, const std::string& what) {
     std::_Exit(1);
 }
 
+// Goals. Every goal line says whether its figure met the goal ("(target at most 1.5: met)"), and
+// a missed goal makes the program end with GoalsExitCode(), so that a round marks it failed.
+// ULV_BENCH_GOALS=0 prints the figures unjudged: the tests of the checks run the sanitizer build
+// on a few rows, where no goal means anything.
+inline bool JudgeGoals() {
+    const char* text = std::getenv("ULV_BENCH_GOALS");
+    return !(text && std::strcmp(text, "0") == 0);
+}
+inline int& MissedGoals() {
+    static int missed = 0;
+    return missed;
+}
+// " (target at most 1.5: met)" for `figure` against `goal`; `unit` follows the goal (" MB").
+inline std::string Goal(double figure, double goal, bool atMost, int digits = 1,
+                        const char* unit = "") {
+    char text[128];
+    const bool met = atMost ? figure <= goal : figure >= goal;
+    const char* verdict = !JudgeGoals() ? "not judged" : met ? "met" : "missed";
+    if (JudgeGoals() && !met) ++MissedGoals();
+    std::snprintf(text, sizeof text, " (target at %s %.*f%s: %s)", atMost ? "most" : "least",
+                  digits, goal, unit, verdict);
+    return text;
+}
+inline std::string AtMost(double figure, double goal, int digits = 1, const char* unit = "") {
+    return Goal(figure, goal, true, digits, unit);
+}
+inline std::string AtLeast(double figure, double goal, int digits = 1, const char* unit = "") {
+    return Goal(figure, goal, false, digits, unit);
+}
+// What main returns: 0, or 3 with a line naming how many goals were missed (1 is a failed check).
+inline int GoalsExitCode() {
+    if (MissedGoals() == 0) return 0;
+    std::printf("%d goal%s missed\n", MissedGoals(), MissedGoals() == 1 ? "" : "s");
+    std::fflush(nullptr);
+    return 3;
+}
+
 // The process's resident memory in MB from /proc/self/status: `VmRSS` now or `VmHWM`, the
 // highest since the start or since ResetPeakRss; 0 when it cannot be read.
 inline double StatusMb(const char* key) {
@@ -151,30 +188,30 @@ public:
         const auto [low, high] = std::minmax_element(runs.begin(), runs.end());
         return {*low, *high};
     }
-    // "name: median s over N runs (x us a row), anchor: median s, ratio r (target at most t)";
-    // a target of 0 prints none. `rows` gives the cost per row.
+    // "name: median s over N runs (x us a row) (target at most t s: met), anchor: median s,
+    // ratio r (target at most t: met)"; a target of 0 prints none. `rows` gives the cost per row.
     void Print(const std::string& name, const std::string& anchor, double ratioTarget,
                double secondsTarget = 0, int64_t rows = 0) const {
         const auto run = Median(name);
         if (!run) return;
         std::string line = Head(name, *run);
         if (rows > 0) line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
-        if (secondsTarget > 0) line += " (target at most " + Fixed(secondsTarget, 1) + " s)";
+        if (secondsTarget > 0) line += AtMost(*run, secondsTarget, 1, " s");
         if (const auto raw = Median(anchor)) {
             line += ", " + Head(anchor, *raw) + ", ratio " + Fixed(*run / *raw, 2);
-            if (ratioTarget > 0) line += " (target at most " + Fixed(ratioTarget, 1) + ")";
+            if (ratioTarget > 0) line += AtMost(*run / *raw, ratioTarget);
         }
         std::printf("%s\n", line.c_str());
     }
     // "name: median s over N runs, peer: median s over M runs, peer/name r times (target at
-    // least t)": for a peer program this one must beat by a factor.
+    // least t: met)": for a peer program this one must beat by a factor.
     void PrintAgainst(const std::string& name, const std::string& peer, double minRatio) const {
         const auto run = Median(name);
         const auto other = Median(peer);
         if (!run || !other) return;
         std::string line = Head(name, *run) + ", " + Head(peer, *other) + ", " +
                            Fixed(*other / *run, 2) + " times faster";
-        if (minRatio > 0) line += " (target at least " + Fixed(minRatio, 1) + ")";
+        if (minRatio > 0) line += AtLeast(*other / *run, minRatio);
         std::printf("%s\n", line.c_str());
     }
 

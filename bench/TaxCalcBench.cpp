@@ -651,18 +651,19 @@ int main(int argc, char** argv) {
                                      perRow[2] / (*base)[2]};
             std::printf("growth of a person's time from 100000 to %d persons: month run %.2fx, "
                         "raw read and write %.2fx, raw same writes %.2fx; the run's against "
-                        "its writes' %.2f (target at most 1.2: linear)\n",
-                        Rows, growth[0], growth[1], growth[2], growth[0] / growth[2]);
+                        "its writes' %.2f%s\n",
+                        Rows, growth[0], growth[1], growth[2], growth[0] / growth[2],
+                        benchenv::AtMost(growth[0] / growth[2], 1.2).c_str());
         } else if (scaling) {
             std::printf("growth from 100000 persons not printed: ULV_BENCH_BASE_US_A_ROW not "
                         "given (bench/round gives it from its 100000 run)\n");
         }
     }
     if (RunPeakMb > 0) {
-        std::printf("month run: peak resident memory %.0f MB (target at most %d MB), process %.0f MB\n",
-                    RunPeakMb, Rows > 100000 ? 1200 : 150,
+        std::printf("month run: peak resident memory %.0f MB%s, process %.0f MB\n", RunPeakMb,
+                    benchenv::AtMost(RunPeakMb, Rows > 100000 ? 1200 : 150, 0, " MB").c_str(),
                     std::max(ProcessPeakMb, benchenv::PeakRssSoFarMb()));
     }
     TheEnv.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

@@ -256,5 +256,5 @@ int main(int argc, char** argv) {
         std::printf("openpyxl comparison skipped: %s\n", OpenpyxlSkipped.c_str());
     Times.PrintAgainst("reader values", "openpyxl read-only", 10);
     Times.PrintAgainst("reader texts", "openpyxl read-only", 10);
-    return 0;
+    return benchenv::GoalsExitCode();
 }
