@@ -4,14 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ULV_COUNTS_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ULV_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+#ifdef ULV_COUNTS_ALLOCATIONS
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "dbgate/DBService.h"
 #include "dbgate/IDBCommand.h"
@@ -492,6 +506,120 @@ TEST_F(FullEnvironmentTest, ASaveLoadsNoOtherPersonAgain) {
     json clash = Person(4, "郑四");
     clash["employeeNo"] = "Z1";
     EXPECT_EQ(AddPersons({clash})["data"]["employeeList"][0]["error"], "工号[Z1]已经存在。");
+}
+
+// The work of the requests on one thread, counted rather than timed: the rows SQLite hands back
+// and writes, the steps of its full scans, its virtual machine's steps, and (under the address
+// sanitizer) the thread's allocations. Every connection the process opens reports here.
+struct TWork {
+    int64_t RowsRead = 0;
+    int64_t RowsWritten = 0;
+    int64_t ScanSteps = 0;
+    int64_t Steps = 0;
+    int64_t Allocations = 0;
+};
+std::atomic<std::thread::id> Counted;
+TWork Work;
+
+bool Counting() { return Counted.load() == std::this_thread::get_id(); }
+
+int OnTrace(unsigned kind, void*, void* statement, void*) {
+    if (kind == SQLITE_TRACE_PROFILE) {
+        // A prepared statement kept for reuse counts from its last reset: each run resets it.
+        auto* stmt = static_cast<sqlite3_stmt*>(statement);
+        const int scans = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+        if (Counting()) {
+            Work.ScanSteps += scans;
+            Work.Steps += steps;
+        }
+    }
+    if (kind == SQLITE_TRACE_ROW && Counting()) ++Work.RowsRead;
+    return 0;
+}
+void OnWrite(void*, int, const char*, const char*, sqlite3_int64) {
+    if (Counting()) ++Work.RowsWritten;
+}
+int CountOnConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, OnTrace, nullptr);
+    sqlite3_update_hook(db, OnWrite, nullptr);
+    return SQLITE_OK;
+}
+#ifdef ULV_COUNTS_ALLOCATIONS
+void OnMalloc(const volatile void*, size_t) {
+    if (Counting()) ++Work.Allocations;
+}
+void OnFree(const volatile void*) {}
+#endif
+
+// One person (from 1000 on) per certificate number, with a birth date in it, and a name of its
+// own.
+json NumberedPerson(int n) {
+    char first17[18];
+    std::snprintf(first17, sizeof first17, "110101%04d%02d%02d%03d", 1970 + n / 300,
+                  1 + n / 25 % 12, 1 + n % 25, 100 + n % 900);
+    static const char* const digits[] = {"零", "一", "二", "三", "四",
+                                         "五", "六", "七", "八", "九"};
+    std::string name = "孙";
+    for (char c : std::to_string(n)) name += digits[c - '0'];
+    json person = Person(0, name);
+    person["identificationNo"] = ResidentId(first17);
+    return person;
+}
+
+// One person added at a time costs the same whatever the company holds: no row more is read or
+// written, no table is scanned further and no index of the persons is built again (which would
+// allocate for every person stored).
+TEST_F(FullEnvironmentTest, ASingleAddsWorkDoesNotGrowWithThePersonsStored) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(CountOnConnection));
+#ifdef ULV_COUNTS_ALLOCATIONS
+    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+#endif
+    Started();
+    int next = 1000;
+    auto addMany = [&](int count) {
+        std::vector<json> list;
+        for (int i = 0; i < count; ++i) list.push_back(NumberedPerson(next++));
+        ASSERT_EQ(AddPersons(list)["success"], true);
+    };
+    // The second of two single adds, the first one paying what comes once.
+    auto singleAdd = [&] {
+        EXPECT_EQ(AddPersons({NumberedPerson(next++)})["success"], true);
+        Work = {};
+        Counted = std::this_thread::get_id();
+        EXPECT_EQ(AddPersons({NumberedPerson(next++)})["success"], true);
+        Counted = std::thread::id();
+        return Work;
+    };
+    addMany(40);
+    const TWork few = singleAdd();
+    addMany(1500);
+    const TWork many = singleAdd();
+    sqlite3_reset_auto_extension();
+#ifdef ULV_COUNTS_ALLOCATIONS
+    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+#endif
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 1544);
+
+    const std::string figures =
+        "rows read " + std::to_string(few.RowsRead) + " -> " + std::to_string(many.RowsRead) +
+        ", written " + std::to_string(few.RowsWritten) + " -> " + std::to_string(many.RowsWritten) +
+        ", scan steps " + std::to_string(few.ScanSteps) + " -> " + std::to_string(many.ScanSteps) +
+        ", steps " + std::to_string(few.Steps) + " -> " + std::to_string(many.Steps) +
+        ", allocations " + std::to_string(few.Allocations) + " -> " +
+        std::to_string(many.Allocations);
+    RecordProperty("work", figures);
+    EXPECT_GT(few.RowsWritten, 0) << figures;
+    EXPECT_EQ(many.RowsRead, few.RowsRead) << figures;
+    EXPECT_EQ(many.RowsWritten, few.RowsWritten) << figures;
+    EXPECT_EQ(many.ScanSteps, few.ScanSteps) << figures;
+    // A lookup through a deeper tree takes a few steps more, not one for each person.
+    EXPECT_LT(many.Steps, few.Steps + 200) << figures;
+#ifdef ULV_COUNTS_ALLOCATIONS
+    // A growing list or table doubles now and then; a rebuilt index allocates per person.
+    EXPECT_GT(few.Allocations, 0) << figures;
+    EXPECT_LT(many.Allocations, few.Allocations + 100) << figures;
+#endif
 }
 
 TEST_F(FullEnvironmentTest, TheFiveDomesticDocumentKindsAreNoForeignPersons) {
