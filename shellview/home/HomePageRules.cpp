@@ -80,6 +80,9 @@ TMonthOutcome THomePageRules::MonthChosen(const QDate& picked) {
     if (FWorld.ShowSDYFChangeMessage() && picked < PriorMonthOfToday() && FWorld.SBMS() == 1)
         FWorld.ShowMessage(FWorld.RegionCode().substr(0, 2) == "32" ? TextHistoryMonth32
                                                                     : TextHistoryMonth);
+    // The open pages were made for the month they show: they close before it changes, and a
+    // page that keeps itself open (an edit not given up) keeps the month.
+    if (!FWorld.CloseAllOtherForms()) return {current};
     if (FWorld.SwitchSDYF(month)) return {picked, false, true};
     return {current, true};
 }

@@ -105,7 +105,8 @@ struct IHomeWorld {
     virtual void RefreshFrameInfo() = 0;
     // The person manager's UnInit and Init.
     virtual void ReinitPersons() = 0;
-    virtual void CloseAllOtherForms() = 0;
+    // False when a page refused to close (it stays open).
+    virtual bool CloseAllOtherForms() = 0;
     // Empty when the notice manager cannot be obtained. Called from the news worker too.
     virtual rtl::Ref<notice::INoticeManager> NoticeManager() = 0;
     virtual bool StartProgram(const std::filesystem::path& program,

@@ -173,7 +173,7 @@ void THomeWorld::ReinitPersons() {
     persons->Init(message, nullptr);
 }
 
-void THomeWorld::CloseAllOtherForms() { hostlib::CloseALLOtherForm(); }
+bool THomeWorld::CloseAllOtherForms() { return hostlib::CloseALLOtherForm(); }
 
 rtl::Ref<notice::INoticeManager> THomeWorld::NoticeManager() {
     return framework::AccessService<notice::INoticeManager, framework::TAccessorKind::Guarded>(

@@ -42,7 +42,7 @@ public:
     bool CheckToken(std::string& token) override;
     void RefreshFrameInfo() override;
     void ReinitPersons() override;
-    void CloseAllOtherForms() override;
+    bool CloseAllOtherForms() override;
     rtl::Ref<notice::INoticeManager> NoticeManager() override;
     bool StartProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& args) override;

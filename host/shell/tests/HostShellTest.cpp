@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 #include <atomic>
@@ -1630,6 +1632,83 @@ TEST_F(HostViewTest, LoggedInUserSeesTheHomePageAndOpensAFunctionFromIt) {
     QWidget* view = FHost.Shown();
     ASSERT_NE(view, nullptr);
     EXPECT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    EXPECT_EQ(FHost.Boxes, LoginBoxes());
+}
+
+// A month chosen on the home page is the month every view shows from then on: the pages opened
+// for the month before close, and the withholding view, its header and the bonus list opened
+// from it show the new month, the bonus list ready to add to.
+TEST_F(HostViewTest, AMonthChosenOnTheHomePageIsTheMonthEveryViewShows) {
+    QWidget* home = FHost.Shown();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(home->objectName(), "Tfrm_UlvHomePage");
+    auto* grid = home->findChild<QWidget*>("grdViewers");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cells.size(), 9);
+    const QString monthFormat = QString::fromUtf8("yyyy年MM月");
+    const QDate today = QDate::currentDate();
+    const QString before = std::max(today.addMonths(-1), QDate(2019, 1, 1)).toString(monthFormat);
+    const QString after = QDate(today.year(), today.month(), 1).toString(monthFormat);
+    auto header = [](QWidget* view) {
+        auto* label = view ? view->findChild<QLabel*>("lbl_NY") : nullptr;
+        return label ? label->text() : QString();
+    };
+
+    // "综合所得申报" for the month the client starts in.
+    QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20));
+    QPointer<QWidget> view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    ASSERT_STREQ(view->metaObject()->className(), "withholdview::Tfrm_YKYJView_Main");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header(view) == before; }, 5000)) << header(view).toStdString();
+
+    // Home through the navigation, and this month through the picker.
+    auto* nav = FApp.Frame().findChild<QListWidget*>("Navigation");
+    ASSERT_NE(nav, nullptr);
+    const QList<QListWidgetItem*> homes = nav->findItems(QString::fromUtf8("首页"), Qt::MatchExactly);
+    ASSERT_EQ(homes.size(), 1);
+    QTest::mouseClick(nav->viewport(), Qt::LeftButton, {}, nav->visualItemRect(homes[0]).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FHost.Shown() == home; }, 5000));
+    auto* month = home->findChild<QDateEdit*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    QTest::mouseClick(month, Qt::LeftButton);
+    const QString label = today.month() <= 10 ? QString("lbl%1YF").arg(today.month())
+                                              : QString("lblYF%1").arg(today.month());
+    auto* chosen = home->findChild<QLabel*>(label);
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen->isVisible(); }, 5000));
+    QTest::mouseClick(chosen, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return month->text() == after; }, 5000))
+        << month->text().toStdString();
+    // The page made for the month before is gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 5000));
+
+    // Opened again, the view and what it opens show the new month at once.
+    QTest::mouseClick(cells[5], Qt::LeftButton, {}, QPoint(20, 20));
+    view = FHost.Shown();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header(view) == after; }, 5000))
+        << header(view).toStdString();
+    auto* items = view->findChild<QTreeWidget*>("VSTMain");
+    ASSERT_NE(items, nullptr);
+    const QList<QTreeWidgetItem*> bonus =
+        items->findItems(QString::fromUtf8("全年一次性奖金收入"), Qt::MatchExactly, 0);
+    ASSERT_EQ(bonus.size(), 1);
+    const QRect row = items->visualItemRect(bonus[0]);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 20, row.center().y()));
+    // The bonus list comes in front as a page of its own.
+    QAbstractButton* add = nullptr;
+    QWidget* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            list = FHost.Shown();
+            for (auto* b : list ? list->findChildren<QAbstractButton*>("btn_Add") : QList<QAbstractButton*>())
+                if (b->isVisible()) add = b;
+            return add != nullptr;
+        },
+        5000));
+    EXPECT_EQ(header(list), after);
+    EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(FHost.Boxes, LoginBoxes());
 }
 

@@ -83,7 +83,10 @@ public:
     }
     void RefreshFrameInfo() override { Calls.push_back("RefreshFrameInfo"); }
     void ReinitPersons() override { Calls.push_back("ReinitPersons"); }
-    void CloseAllOtherForms() override { Calls.push_back("CloseAllOtherForms"); }
+    bool CloseAllOtherForms() override {
+        Calls.push_back("CloseAllOtherForms");
+        return CloseResult;
+    }
     rtl::Ref<notice::INoticeManager> NoticeManager() override {
         return HasNotices ? rtl::Ref<notice::INoticeManager>(Notices.Get()) : nullptr;
     }
@@ -121,6 +124,7 @@ public:
     std::filesystem::path Root;
     std::string Sdyf = "201903";
     bool SwitchResult = true;
+    bool CloseResult = true;
     std::string TodayText = "20190415";
     std::string TaxNumber = "91310115MA1H7XQ25K";
     int Sbms = 0;

@@ -42,6 +42,8 @@ struct MonthCase {
     int sbms = 0;
     std::string region = "31011500";
     bool switchResult = true;
+    // A page refuses to close.
+    bool pageStays = false;
     // expected
     QDate picker;
     bool hideRQ = false;
@@ -84,7 +86,7 @@ TEST(HomePageRulesTest, MonthChange) {
          .minimum = "201902",
          .picker = feb,
          .switched = true,
-         .calls = {"SwitchSDYF 201902"}},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201902"}},
         {.name = "history, region 32",
          .picked = jan,
          .changeFlag = true,
@@ -92,7 +94,7 @@ TEST(HomePageRulesTest, MonthChange) {
          .region = "32010000",
          .picker = jan,
          .switched = true,
-         .calls = {"SwitchSDYF 201901"},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201901"},
          .messages = {TextHistoryMonth32}},
         {.name = "history, other region",
          .picked = jan,
@@ -100,7 +102,7 @@ TEST(HomePageRulesTest, MonthChange) {
          .sbms = 1,
          .picker = jan,
          .switched = true,
-         .calls = {"SwitchSDYF 201901"},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201901"},
          .messages = {TextHistoryMonth}},
         {.name = "history, media declaration",
          .picked = jan,
@@ -108,20 +110,25 @@ TEST(HomePageRulesTest, MonthChange) {
          .sbms = 0,
          .picker = jan,
          .switched = true,
-         .calls = {"SwitchSDYF 201901"}},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201901"}},
         {.name = "history, flag off",
          .picked = jan,
          .changeFlag = false,
          .sbms = 1,
          .picker = jan,
          .switched = true,
-         .calls = {"SwitchSDYF 201901"}},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201901"}},
+        {.name = "a page stays open",
+         .picked = feb,
+         .pageStays = true,
+         .picker = march,
+         .calls = {"CloseAllOtherForms"}},
         {.name = "switch fails",
          .picked = feb,
          .switchResult = false,
          .picker = march,
          .hideRQ = true,
-         .calls = {"SwitchSDYF 201902"}},
+         .calls = {"CloseAllOtherForms", "SwitchSDYF 201902"}},
     };
     for (const MonthCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +143,7 @@ TEST(HomePageRulesTest, MonthChange) {
         world.Sbms = c.sbms;
         world.Region = c.region;
         world.SwitchResult = c.switchResult;
+        world.CloseResult = !c.pageStays;
         THomePageRules rules(world);
         const TMonthOutcome outcome = rules.MonthChosen(c.picked);
         EXPECT_EQ(outcome.Picker, c.picker);
@@ -331,14 +339,15 @@ TEST_F(HomePageTest, MonthChangeThroughThePicker) {
     page->PeriodSelected(page->FrmRQ->lblNF, page->FrmRQ->MonthLabel(2));
     EXPECT_FALSE(page->pnlSDYFSelect->isVisible());
     QCoreApplication::processEvents();
-    EXPECT_EQ(world.Calls, (std::vector<std::string>{"SwitchSDYF 201902", "RefreshFrameInfo"}));
+    EXPECT_EQ(world.Calls, (std::vector<std::string>{"CloseAllOtherForms", "SwitchSDYF 201902",
+                                                 "RefreshFrameInfo"}));
     EXPECT_EQ(page->dtSDYF->text(), U("2019年02月"));
     // Failure puts the old month back.
     world.SwitchResult = false;
     world.Calls.clear();
     page->PeriodSelected(page->FrmRQ->lblNF, page->FrmRQ->MonthLabel(1));
     QCoreApplication::processEvents();
-    EXPECT_EQ(world.Calls, std::vector<std::string>{"SwitchSDYF 201901"});
+    EXPECT_EQ(world.Calls, (std::vector<std::string>{"CloseAllOtherForms", "SwitchSDYF 201901"}));
     EXPECT_EQ(page->dtSDYF->text(), U("2019年02月"));
     // The same month: nothing.
     page->PeriodSelected(page->FrmRQ->lblNF, page->FrmRQ->MonthLabel(2));
