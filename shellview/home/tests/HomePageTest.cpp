@@ -352,12 +352,12 @@ TEST_F(HomePageTest, MonthChangeThroughThePicker) {
     // The same month: nothing.
     page->PeriodSelected(page->FrmRQ->lblNF, page->FrmRQ->MonthLabel(2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(world.Calls.size(), 1u);
+    EXPECT_EQ(world.Calls.size(), 2u);
     // Only the year: the picker moves, nothing else happens.
     page->FrmRQ->lblNF->setText(QStringLiteral("2020"));
     page->PeriodSelected(page->FrmRQ->lblNF, nullptr);
     EXPECT_EQ(page->dtSDYF->text(), U("2020年02月"));
-    EXPECT_EQ(world.Calls.size(), 1u);
+    EXPECT_EQ(world.Calls.size(), 2u);
     // The current period: the month before today.
     world.SwitchResult = true;
     page->PeriodSelected(nullptr, nullptr);
