@@ -62,6 +62,8 @@ rtl::Ref<zedur::IDeclareInfo> TMainFrameBusiness::GetDeclareInfo(std::string_vie
     return {};
 }
 
+bool TMainFrameBusiness::MonthServed(std::string_view month) { return month < "201901"; }
+
 bool TMainFrameBusiness::KindShown(std::string_view kind) {
     if (kind == zedur::KindRestrictedShares) return FWorld.SysConfig("ShowXSG") == "1";
     if (kind == zedur::KindSpecificIndustry) return FWorld.SysConfig("ShowTDHY") == "1";

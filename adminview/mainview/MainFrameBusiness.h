@@ -47,6 +47,9 @@ public:
     int GetFeedbackState(bool withPreviousMonth);
     // SB0603 always; the other kinds when the system configuration shows them.
     bool KindShown(std::string_view kind);
+    // Whether this layout's store holds the declarations of `month` ("yyyyMM"): those of 2019 on
+    // are the current layout's, and this layout shows no state of its own for them.
+    static bool MonthServed(std::string_view month);
 
 private:
     std::string StateTextOf(zedur::IDeclareInfo* info, std::string_view kind);

@@ -492,8 +492,11 @@ void Tfrm_MainViewer::Sync() {
     for (size_t i = 0; i < DeclareKinds.size(); ++i) {
         const char* kind = DeclareKinds[i];
         const bool shown = business.KindShown(kind);
-        FStates[i]->setVisible(shown && FRules->SDYF().isValid());
-        if (!shown) continue;
+        const QDate month = FRules->SDYF();
+        const bool served = month.isValid() &&
+                            TMainFrameBusiness::MonthServed(month.toString("yyyyMM").toStdString());
+        FStates[i]->setVisible(shown && served);
+        if (!shown || !served) continue;
         QString state;
         try {
             state = QString::fromStdString(business.GetDeclareStateText(kind));

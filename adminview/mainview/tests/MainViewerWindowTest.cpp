@@ -82,5 +82,36 @@ TEST_F(MainViewerWindowTest, AMonthBelowTheMinimumIsRefusedWithItsMessage) {
     EXPECT_EQ(Viewer.CountRefreshes(), 0);
 }
 
+// A month from 2019 on is declared in the current layout's store: this layout shows no state of
+// its own for it (it said 未报送 of a month declared there), and the states of its own months
+// again once one is chosen.
+TEST(MainViewerMonthTest, AMonthOfTheCurrentLayoutShowsNoStateOfThisLayouts) {
+    testworld::TFakeMainViewWorld world;
+    world.SystemMonthText = "202612";
+    world.TodayDate = QDate(2026, 12, 18);
+    world.SetCurrentSDYF("202611");
+    world.Declare("202611", "SB0603", 0, 0);
+    world.Declare("201809", "SB0603", 2, 3);
+    Tfrm_MainViewer viewer{nullptr, &world};
+    viewer.resize(900, 400);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    auto* date = viewer.findChild<QPushButton*>("dtSDYF");
+    ASSERT_NE(date, nullptr);
+    ASSERT_EQ(date->text(), "2026年11月");
+    auto* state = viewer.findChild<QLabel*>("lblStateSB0603");
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->isVisible()) << state->text().toStdString();
+
+    QTest::mouseClick(date, Qt::LeftButton);
+    ASSERT_TRUE(viewer.Picker()->Shown());
+    while (viewer.Picker()->lblNF->text() != "2018")
+        QTest::mouseClick(viewer.Picker()->btnPagePre, Qt::LeftButton);
+    QTest::mouseClick(viewer.Picker()->MonthLabel(9), Qt::LeftButton);
+    ASSERT_EQ(date->text(), "2018年09月");
+    EXPECT_TRUE(state->isVisible());
+    EXPECT_EQ(state->text(), "扣缴所得税报告表：已报送");
+}
+
 }  // namespace
 }  // namespace adminview
