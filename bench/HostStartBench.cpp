@@ -489,7 +489,7 @@ std::map<fs::path, TFileState> LaidFiles(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
         const fs::path relative = fs::relative(it->path(), root);
-        if (relative == "Log") it.disable_recursion_pending();
+        if (relative == "log") it.disable_recursion_pending();
         if (relative.string().rfind(database, 0) == 0) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))

@@ -174,6 +174,7 @@ TSheetRead<std::vector<TZNJYRow>> ReadZNJYRows(const TExcelSheetData& sheet,
             i = CompleteMonth(i);
 
             TZNJYRow out;
+            out.N = n;
             out.Key = ZNJYKey(c, zzlx, e, gjdq, stage);
             out.SJYJD = stage;
             out.ZNXM = c;
@@ -235,6 +236,7 @@ TSheetRead<TJXJYRows> ReadJXJYRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
                     "d】的【教育阶段】不是有效的教育阶段，请检查",
                     n);
             TXLJYRow out;
+            out.N = n;
             out.Key = stage;
             out.RXSJ =
                 DateOf(lookups, b,
@@ -279,6 +281,7 @@ TSheetRead<TJXJYRows> ReadJXJYRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
             if (f.empty())
                 Fail("【职业资格继续教育情况】【明细行%d】的【发证机关】未填写，请检查", n);
             TFXLJYRow out;
+            out.N = n;
             out.Key = FXLJYKey(e, f);
             out.JXJYLX = kind;
             out.ZSQDSJ =
@@ -372,6 +375,7 @@ TSheetRead<std::vector<TZFZJRow>> ReadZFZJRows(const TExcelSheetData& sheet,
             if (k.empty()) Fail("【明细行%d】的【租赁信息】-【租赁期止】未填写，请检查", n);
             k = CompleteMonth(k);
             TZFZJRow out;
+            out.N = n;
             out.ZLRQQ =
                 DateOf(lookups, j, "【明细行%d】的【租赁信息】-【租赁期起】不正确，请检查", n);
             out.ZLRQZ =
@@ -446,6 +450,7 @@ TSheetRead<TSYLRRows> ReadSYLRRows(const TExcelSheetData& sheet, IZXFJKCSheetLoo
                              {n, f}) +
                          "\r\n");
             TSYLRRow out;
+            out.N = n;
             out.Key = PersonKey(b, zzlx, d, gjdq);
             out.XM = b;
             out.ZZLX = zzlx;
@@ -500,6 +505,7 @@ TSheetRead<std::vector<TDBYLRow>> ReadDBYLRows(const TExcelSheetData& sheet,
             if (g.empty()) Fail("【明细行%d】的【个人负担金额】未填写，请检查", n);
             if (h.empty()) Fail("【明细行%d】的【医疗支出总金额】未填写，请检查", n);
             TDBYLRow out;
+            out.N = n;
             out.Key = PersonKey(b, zzlx, e, gjdq);
             out.GX = lookups.RelationCode(c);
             out.XM = b;

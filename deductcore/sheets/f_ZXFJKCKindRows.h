@@ -26,6 +26,8 @@ bool HasDBYLData(const xlsreader::TExcelSheetData& sheet);
 
 struct TZNJYRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     std::string ZNXM, ZNZZLX, ZNZZHM, ZNGJDQ, SJYJD, JDGJDQ, JDXX, GX;
     rtl::TDateTime ZNCSNY = UnsetDate, SJYRQQ = UnsetDate, SJYRQZ = UnsetDate, JYZZRQ = UnsetDate;
     int FPBL = 0;
@@ -33,12 +35,16 @@ struct TZNJYRow {
 
 struct TXLJYRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     rtl::TDateTime RXSJ = UnsetDate, BYSJ = UnsetDate, KCYXQQ = UnsetDate, KCYXQZ = UnsetDate;
     std::string JYJD;
 };
 
 struct TFXLJYRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     std::string JXJYLX, ZSMC, ZSBH, FZJG;
     rtl::TDateTime ZSQDSJ = UnsetDate, KCYXQQ = UnsetDate, KCYXQZ = UnsetDate;
 };
@@ -57,12 +63,16 @@ struct TZFDKHouse {
 
 struct TZFZJRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     std::string GZCS, CZFLX, CZFMC, CZFZZLX, CZFTYSHXYDM, FWXXDZ, ZFZLHTBH, FWZSLX, ZSHM;
     rtl::TDateTime ZLRQQ = UnsetDate, ZLRQZ = UnsetDate, KCYXQQ = UnsetDate, KCYXQZ = UnsetDate;
 };
 
 struct TSYLRRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     std::string XM, ZZLX, ZZHM, GJDQ, YNSRGX;
     rtl::TDateTime CSRQ = UnsetDate, KCYXQQ = UnsetDate;
 };
@@ -80,6 +90,8 @@ struct TSYLRHeader {
 
 struct TDBYLRow {
     std::string Key;
+    // The row's number on its sheet, as its refusals name it.
+    int N = 0;
     std::string GX, XM, ZZLX, ZZHM, GJDQ;
     rtl::Currency GRFDJE, YLZCZJE;
 };

@@ -302,7 +302,18 @@ void TZXFJKCServiceRecords::CompleteChild(std::string_view year,
         children->CompleteZNJYMXB(year, row);
 }
 
-int32_t TZXFJKCServiceRecords::CheckBeforeSave(IUlv_ZXFJKC_SBZB& record, std::string& error) {
+int32_t TZXFJKCServiceRecords::CheckBeforeSave(IUlv_ZXFJKC_SBZB& record,
+                                               std::span<const TSentDetail> sent,
+                                               std::string& error) {
+    for (const TSentDetail& detail : sent) {
+        if (!detail.Row) continue;
+        // The year the record's check gives its rows.
+        detail.Row->SetND(record.GetND());
+        std::string none;
+        if (detail.Row->Verify(none) == 0) continue;
+        error = detail.Label + ErrorTextOf(detail.Row->GetLastError().Get());
+        return -1;
+    }
     std::string param;
     const int32_t result = record.Verify(param);
     if (result != 0) error = ErrorTextOf(record.GetLastError().Get());

@@ -63,7 +63,8 @@ public:
     rtl::Ref<deductcore::IUlv_ZXFJKC_GTSYR> NewCoSupporter() override;
     void CompleteChild(std::string_view year,
                        rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMXB>& row) override;
-    int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB& record, std::string& error) override;
+    int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB& record, std::span<const TSentDetail> sent,
+                            std::string& error) override;
 };
 
 // The workbook processing over the running client, as the import's hook.

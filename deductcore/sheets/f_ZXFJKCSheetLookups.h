@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,12 @@ protected:
     ~IZXFJKCSheetLookups() = default;
 };
 
+// A detail as the sender numbered it: the label its refusal begins with ("【明细行1】").
+struct TSentDetail {
+    rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB> Row;
+    std::string Label;
+};
+
 // The deduction services as the sheets use them: the kind managers and the records' own checks.
 class IZXFJKCSheetRecords {
 public:
@@ -99,8 +106,11 @@ public:
     virtual void CompleteChild(std::string_view year,
                                rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMXB>& row) = 0;
     // The record's check before save: -1 refused, 1 a question, else passed; the reason in
-    // `error`.
-    virtual int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB& record, std::string& error) = 0;
+    // `error`. The details the sender sent (`sent`) are checked first, a refused one named by
+    // its own label: the record also holds the details stored before, and its numbering
+    // counts those too.
+    virtual int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB& record,
+                                    std::span<const TSentDetail> sent, std::string& error) = 0;
 
 protected:
     ~IZXFJKCSheetRecords() = default;

@@ -31,20 +31,30 @@ private:
 
 // The detail of the record's list whose key equals `key` (a reported one becomes modified), else
 // a new one from the manager appended to the list.
+// Either way the detail joins `sent` under `label`.
 template <class Row, class KeyOf>
-rtl::Ref<Row> FindOrAdd(IUlv_ZXFJKC_SBZB& record, const std::string& key, KeyOf keyOf,
+rtl::Ref<Row> FindOrAdd(IUlv_ZXFJKC_SBZB& record, const std::string& key,
+                        std::vector<TSentDetail>& sent, std::string label, KeyOf keyOf,
                         const std::function<rtl::Ref<IUlv_ZXFJKC_SBMXB>()>& newDetail) {
     auto rows = record.GetSBMXBs();
-    for (int32_t i = 0; rows && i < rows->GetCount(); ++i) {
-        auto row = rtl::Query<Row>(rows->GetSBMXB(i));
-        if (!row || keyOf(*row) != key) continue;
-        if (row->GetSBZT() == SBZTReported) row->SetBGLX(BGLXModified);
-        return row;
+    rtl::Ref<Row> row;
+    for (int32_t i = 0; !row && rows && i < rows->GetCount(); ++i) {
+        row = rtl::Query<Row>(rows->GetSBMXB(i));
+        if (row && keyOf(*row) != key) row = nullptr;
+        if (row && row->GetSBZT() == SBZTReported) row->SetBGLX(BGLXModified);
     }
-    auto row = rtl::Query<Row>(newDetail());
-    if (!row || !rows) throw std::runtime_error("新建明细失败");
-    rows->AddSBMXB(row);
+    if (!row) {
+        row = rtl::Query<Row>(newDetail());
+        if (!row || !rows) throw std::runtime_error("新建明细失败");
+        rows->AddSBMXB(row);
+    }
+    sent.push_back({rtl::Query<IUlv_ZXFJKC_SBMXB>(row.Get()), std::move(label)});
     return row;
+}
+
+// The label of the detail on row `n` of its sheet (of its section).
+std::string SentLabel(int n, std::string_view section = {}) {
+    return std::string(section) + rtl::Format("【明细行%d】", {n});
 }
 
 // Every kind's detail but the house gets its owner and the collection source.
@@ -289,9 +299,10 @@ bool TZXFJKCWorkbookSheets::RunKind(const TKindCourse& course, const std::string
         message = rowMessage;
         return false;
     }
+    FSent.clear();
     fill(*record);
     error.clear();
-    const int32_t check = FRecords.CheckBeforeSave(*record, error);
+    const int32_t check = FRecords.CheckBeforeSave(*record, FSent, error);
     if (course.QuestionPasses ? check != -1 : check == 0) {
         FRun->AcceptRecord(course.Kind, record);
         return true;
@@ -318,7 +329,7 @@ bool TZXFJKCWorkbookSheets::DoImportZNJYZC(const TExcelSheetData& sheet, std::st
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data) {
             auto row = FindOrAdd<IUlv_ZXFJKC_ZNJYMXB>(
-                record, r.Key,
+                record, r.Key, FSent, SentLabel(r.N),
                 [](IUlv_ZXFJKC_ZNJYMXB& d) {
                     return ZNJYKey(d.GetZNXM(), d.GetZNZZLX(), d.GetZNZZHM(), d.GetZNGJDQ(),
                                    d.GetSJYJD());
@@ -354,7 +365,8 @@ bool TZXFJKCWorkbookSheets::DoImportJXJYZC(const TExcelSheetData& sheet, std::st
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data.Degrees) {
             auto row = FindOrAdd<IUlv_ZXFJKC_XLJYMXB>(
-                record, r.Key, [](IUlv_ZXFJKC_XLJYMXB& d) { return d.GetJYJD(); },
+                record, r.Key, FSent, SentLabel(r.N, "【学历(学位)继续教育情况】"),
+                [](IUlv_ZXFJKC_XLJYMXB& d) { return d.GetJYJD(); },
                 [&] { return FRecords.NewDetail(TZXFJKCKind::JXJY, false); });
             OwnAndSource(*row, record);
             row->SetRXSJ(r.RXSJ);
@@ -365,7 +377,7 @@ bool TZXFJKCWorkbookSheets::DoImportJXJYZC(const TExcelSheetData& sheet, std::st
         }
         for (const auto& r : read.Data.Qualifications) {
             auto row = FindOrAdd<IUlv_ZXFJKC_FXLJYMXB>(
-                record, r.Key,
+                record, r.Key, FSent, SentLabel(r.N, "【职业资格继续教育情况】"),
                 [](IUlv_ZXFJKC_FXLJYMXB& d) { return FXLJYKey(d.GetZSBH(), d.GetFZJG()); },
                 [&] { return FRecords.NewDetail(TZXFJKCKind::JXJY, true); });
             OwnAndSource(*row, record);
@@ -440,7 +452,7 @@ bool TZXFJKCWorkbookSheets::DoImportZFZJZC(const TExcelSheetData& sheet, std::st
         return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
             for (const auto& r : read.Data) {
                 auto row = FindOrAdd<IUlv_ZXFJKC_ZFZJZCMXB>(
-                    record, r.Key,
+                    record, r.Key, FSent, SentLabel(r.N),
                     [](IUlv_ZXFJKC_ZFZJZCMXB& d) { return ZFZJKey(d.GetZLRQQ(), d.GetZLRQZ()); },
                     [&] { return FRecords.NewDetail(TZXFJKCKind::ZFZJ); });
                 row->SetCZFLX(r.CZFLX);
@@ -488,7 +500,7 @@ bool TZXFJKCWorkbookSheets::DoImportSYLRZC(const TExcelSheetData& sheet, std::st
             const auto end = FLookups.TextToDate(year + "-12-31");
             for (const auto& r : read.Data.Supported) {
                 auto row = FindOrAdd<IUlv_ZXFJKC_SYLRMXB>(
-                    base, r.Key,
+                    base, r.Key, FSent, SentLabel(r.N),
                     [](IUlv_ZXFJKC_SYLRMXB& d) {
                         return PersonKey(d.GetXM(), d.GetZZLX(), d.GetZZHM(), d.GetGJDQ());
                     },
@@ -539,7 +551,7 @@ bool TZXFJKCWorkbookSheets::DoImportDBYLZC(const TExcelSheetData& sheet, std::st
     return RunKind(course, read.Message, message, [&](IUlv_ZXFJKC_SBZB& record) {
         for (const auto& r : read.Data) {
             auto row = FindOrAdd<IUlv_ZXFJKC_DBYLMXB>(
-                record, r.Key,
+                record, r.Key, FSent, SentLabel(r.N),
                 [](IUlv_ZXFJKC_DBYLMXB& d) {
                     return PersonKey(d.GetXM(), d.GetZZLX(), d.GetZZHM(), d.GetGJDQ());
                 },

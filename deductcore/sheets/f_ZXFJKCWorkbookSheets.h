@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_BaseIntf.h"
 #include "deductcore/sheets/f_ZXFJKCImportRun.h"
@@ -72,6 +73,8 @@ private:
     IZXFJKCSheetLookups& FLookups;
     IZXFJKCSheetRecords& FRecords;
     IZXFJKCImportRun* FRun = nullptr;
+    // The details the kind being read sent, for its check.
+    std::vector<TSentDetail> FSent;
 };
 
 }  // namespace deductview

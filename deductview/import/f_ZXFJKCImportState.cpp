@@ -8,6 +8,7 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Debug.h"
+#include "framework/f_FileText.h"
 #include "rtl/FileSafety.h"
 
 namespace deductview {
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* LineBreak = "\r\n";
 // A manager's error file is read up to this size.
-constexpr std::streamsize MaxErrorFileBytes = 64 * 1024;
+constexpr size_t MaxErrorFileBytes = 64 * 1024;
 
 // The order the batch's record lists are saved in.
 constexpr std::array<TZXFJKCKind, 6> SaveOrder = {TZXFJKCKind::ZNJY, TZXFJKCKind::JXJY,
@@ -43,15 +44,8 @@ void Remove(std::string& list, const std::string& entry) {
 
 std::string ImportErrorText(framework::IErrorInfo* info) {
     if (!info) return {};
-    if (info->GetErrorCode() == 2) {
-        std::ifstream in(info->GetErrorMsg(), std::ios::binary);
-        if (in) {
-            std::string text(static_cast<size_t>(MaxErrorFileBytes), '\0');
-            in.read(text.data(), MaxErrorFileBytes);
-            text.resize(static_cast<size_t>(in.gcount()));
-            return text;
-        }
-    }
+    if (info->GetErrorCode() == 2 && std::ifstream(info->GetErrorMsg(), std::ios::binary))
+        return framework::LoadReportText(info->GetErrorMsg(), MaxErrorFileBytes);
     return info->GetErrorText();
 }
 

@@ -18,6 +18,7 @@
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "winapi/TempDir.h"
+#include "winapi/UserFolders.h"
 
 namespace framework {
 
@@ -79,7 +80,7 @@ private:
 
 std::string TNetManager::RequestLogFolder(std::initializer_list<std::string_view> parts) {
     auto root = GetGlobalVars();
-    std::string folder = root->GetDUDIAppInfo()->GetPath() + LogFolderEntry +
+    std::string folder = winapi::NetworkLogDir().string() + "/" +
                          CheckedNamePart(root->GetSystemBusinessInfo()->GetSDYF()) + "/";
     for (std::string_view part : parts) {
         // An agent without a code has no folder level of its own.
@@ -105,7 +106,7 @@ void TNetManager::ClearOldLogs() {
     try {
         auto root = GetGlobalVars();
         auto funcs = GetBaseFuncs();
-        const std::string logs = root->GetDUDIAppInfo()->GetPath() + LogFolderEntry;
+        const std::string logs = winapi::NetworkLogDir().string() + "/";
         std::string month = root->GetSystemBusinessInfo()->GetKJYF();
         for (int i = 0; i < 5; ++i) month = funcs->GetPriorMonth(month);
         for (int i = 0; i < 12; ++i) {

@@ -63,8 +63,6 @@ public:
     static constexpr const char* ActionFileName = "Action.ini";
     // The answer's header file among the unpacked answer files.
     static constexpr const char* SBHeadFileName = "SB_HEAD.xml";
-    // Below the client's folder: Logs/NetworkInteraction/<month>/...
-    static constexpr const char* LogFolderEntry = "Logs/NetworkInteraction/";
 
     // Takes the shared HTTP client's parameter sets and removes the exchange logs of the 6th to
     // the 17th month before the withholding month.
@@ -97,11 +95,11 @@ protected:
     // Makes the client ready and sets the deletion of sent files ("DeleteNetFile") and, when
     // asked, the extra header text. 0, or -1 with the client's reason stored.
     int32_t InitClient(svclib::IHttpClient& client, bool withExtraHeaders);
-    // Makes `folder` (below the client's folder, built from checked parts) the client's log
+    // Makes `folder` (below the network log folder, built from checked parts) the client's log
     // folder and creates it when missing.
     static void SetClientLogFolder(svclib::IHttpClient& client, const std::string& folder);
-    // The log folder of a request: the client's folder + LogFolderEntry + the income month +
-    // "/" + each part + "/".
+    // The log folder of a request: the network log folder (winapi::NetworkLogDir()) + "/" + the
+    // income month + "/" + each part + "/".
     // Throws rtl::Exception for a part that is not a plain name.
     static std::string RequestLogFolder(std::initializer_list<std::string_view> parts);
     // The client's temporary folder, where request and answer files are made.

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
-#include <QFile>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,7 +25,9 @@
 #include <vector>
 
 #include "HostProgressView.h"
+#include "framework/f_FileText.h"
 #include "svclib/DialogButtons.h"
+#include "viewlib/controls/ResultWindow.h"
 
 namespace host {
 
@@ -65,11 +66,12 @@ QString UnderFilter(const QString& file, const QString& qtFilter) {
 }
 
 // The longest result file shown; a longer one is cut there.
-constexpr qint64 MaxResultFile = 4 * 1024 * 1024;
+constexpr size_t MaxResultFile = 4 * 1024 * 1024;
 
 // A window with a read-only text and a row of buttons: the number of the button pressed, 1 for
-// the first; closing the window answers the last one.
-int32_t TextWindow(const QString& text, const QString& title,
+// the first; closing the window answers the last one. "保存" saves the text through `ui` and
+// leaves the window open, as the views' result window does.
+int32_t TextWindow(svclib::IUIService& ui, const QString& text, const QString& title,
                    const std::vector<std::string>& captions) {
     QDialog dialog;
     dialog.setWindowTitle(title);
@@ -81,7 +83,14 @@ int32_t TextWindow(const QString& text, const QString& title,
     const int32_t last = static_cast<int32_t>(captions.size());
     int32_t chosen = last;
     for (int32_t i = 0; i < last; ++i) {
-        auto* button = new QPushButton(Q(captions[static_cast<size_t>(i)]), &dialog);
+        const std::string& caption = captions[static_cast<size_t>(i)];
+        auto* button = new QPushButton(Q(caption), &dialog);
+        if (caption == "保存") {
+            QObject::connect(button, &QPushButton::clicked, &dialog,
+                             [&ui, &title, &text] { viewlib::SaveResultText(ui, title, text); });
+            row->addWidget(button);
+            continue;
+        }
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, i] {
             chosen = i + 1;
             dialog.accept();
@@ -121,7 +130,7 @@ int32_t THostUIService::AskThree(std::string_view title, std::string_view text,
 
 void THostUIService::ShowResultText(std::string_view text, std::string_view title,
                                     std::string_view buttonCaption) {
-    TextWindow(Q(text), Q(title), svclib::SplitButtonCaptions(buttonCaption, "确定"));
+    TextWindow(*this, Q(text), Q(title), svclib::SplitButtonCaptions(buttonCaption, "确定"));
 }
 
 int32_t THostUIService::ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
@@ -129,11 +138,10 @@ int32_t THostUIService::ShowResultWindow(std::string_view fileOrText, std::strin
     QString text = Q(fileOrText);
     const QFileInfo info(text);
     if (!fileOrText.empty() && fileOrText.find('\n') == std::string_view::npos && info.isFile()) {
-        QFile file(info.absoluteFilePath());
-        text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(MaxResultFile))
-                                              : QString();
+        // The reports' one reading: UTF-8 as it is, else the 8-bit encoding they are written in.
+        text = Q(framework::LoadReportText(info.absoluteFilePath().toStdString(), MaxResultFile));
     }
-    return TextWindow(text, Q(title), svclib::SplitButtonCaptions(buttons, "确定"));
+    return TextWindow(*this, text, Q(title), svclib::SplitButtonCaptions(buttons, "确定"));
 }
 
 int32_t THostUIService::ShowMessage(std::string_view text, std::string_view, svclib::MsgKind) {

@@ -46,7 +46,9 @@ public:
                      std::string_view captions) override;
     void ShowResultText(std::string_view text, std::string_view title,
                         std::string_view buttonCaption) override;
-    // A text naming an existing file shows the file's text (at most 4 MiB of it).
+    // A text naming an existing file shows the file's text (at most 4 MiB of it), read as
+    // UTF-8 when it is UTF-8, else in the 8-bit encoding the reports are written in. A button
+    // "保存" (here and in ShowResultText) saves the text to a file the user chooses.
     int32_t ShowResultWindow(std::string_view fileOrText, std::string_view buttons,
                              std::string_view title) override;
     std::string GetClipboardText() override;

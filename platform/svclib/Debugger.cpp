@@ -18,14 +18,6 @@ namespace {
 
 using DebugLock = std::lock_guard<std::mutex>;
 
-// An environment setting that names an absolute folder; anything else counts as unset.
-std::filesystem::path AbsoluteEnv(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] == '\0') return {};
-    std::filesystem::path path(value);
-    return path.is_absolute() ? path : std::filesystem::path();
-}
-
 struct Stamp {
     std::string Day;   // yyyymmdd
     std::string Text;  // yyyy-mm-dd hh:nn:ss.zzz
@@ -47,20 +39,6 @@ Stamp StampNow() {
 }
 
 }  // namespace
-
-std::filesystem::path UserDataDir() {
-    if (auto dir = AbsoluteEnv("ULV_USER_DATA_DIR"); !dir.empty()) return dir;
-    if (auto dir = AbsoluteEnv("XDG_DATA_HOME"); !dir.empty()) return dir / "ulvkhd";
-    auto home = AbsoluteEnv("HOME");
-    if (home.empty()) home = "/tmp";
-    return home / ".local" / "share" / "ulvkhd";
-}
-
-std::filesystem::path LogDir() {
-    if (AbsoluteEnv("ULV_USER_DATA_DIR").empty())
-        if (auto install = AbsoluteEnv("ULV_INSTALL_DIR"); !install.empty()) return install / "log";
-    return UserDataDir() / "log";
-}
 
 TDebugger::TDebugger() : TDebugger(LogDir()) {}
 

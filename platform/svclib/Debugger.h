@@ -8,17 +8,13 @@
 
 #include "rtl/Interface.h"
 #include "svclib/IDebugger.h"
+#include "winapi/UserFolders.h"
 
 namespace svclib {
 
-// The user data folder: $ULV_USER_DATA_DIR, else $XDG_DATA_HOME/ulvkhd, else
-// ~/.local/share/ulvkhd (relative settings are ignored, as the XDG rules say).
-std::filesystem::path UserDataDir();
-
-// The log folder: UserDataDir() / "log" when $ULV_USER_DATA_DIR names the user data; else, for an
-// installation named by $ULV_INSTALL_DIR, its own "log" folder, so that each installation in use
-// keeps its log beside it; else UserDataDir() / "log".
-std::filesystem::path LogDir();
+// The user data and log folders (winapi/UserFolders.h), where the plug-ins find them too.
+using winapi::LogDir;
+using winapi::UserDataDir;
 
 // Writes the log of the process to <folder>/svclib-YYYYMMDD.log (a new file each day), one line
 // per call: "yyyy-mm-dd hh:nn:ss.zzz [thread] <mark> text | detail". A folder that cannot be

@@ -12,10 +12,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/f_Accessors.h"
-#include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "winapi/UserFolders.h"
 
 namespace shellview::transfer {
 
@@ -129,22 +128,18 @@ std::unique_ptr<TLogger>& TransferLoggerSlot() {
     return logger;
 }
 
-fs::path LogFolder(const fs::path& installRoot) { return installRoot / "Log"; }
-
 }  // namespace
 
 TLogger& TransferLogger() {
     auto& logger = TransferLoggerSlot();
     if (!logger) {
-        auto platform = framework::GlobalVarsPlatformManager();
-        const fs::path root = platform ? fs::path(platform->GetInstallRoot()) : fs::path();
-        logger = std::make_unique<TLogger>(nullptr, "", LogFolder(root));
+        logger = std::make_unique<TLogger>(nullptr, "", winapi::LogDir());
     }
     return *logger;
 }
 
-void ResetTransferLogger(const fs::path& installRoot) {
-    TransferLoggerSlot() = std::make_unique<TLogger>(nullptr, "", LogFolder(installRoot));
+void ResetTransferLogger(const fs::path& folder) {
+    TransferLoggerSlot() = std::make_unique<TLogger>(nullptr, "", folder);
 }
 
 }  // namespace shellview::transfer

@@ -10,6 +10,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "winapi/UserFolders.h"
 
 class QWidget;
 
@@ -51,9 +52,9 @@ private:
     std::filesystem::path FFolder;
 };
 
-// The transfer's logger, in the installation's "Log" folder; made on first use.
+// The transfer's logger, in the system's log folder (winapi::LogDir()); made on first use.
 TLogger& TransferLogger();
-// Points TransferLogger at `installRoot` (the platform's root by default); for tests.
-void ResetTransferLogger(const std::filesystem::path& installRoot);
+// Points TransferLogger at the log folder `folder` anew; for tests.
+void ResetTransferLogger(const std::filesystem::path& folder = winapi::LogDir());
 
 }  // namespace shellview::transfer

@@ -39,6 +39,7 @@
 #include "svcloader/core/f_PlatformProxyImpl.h"
 #include "svcloader/core/f_publicfunc.h"
 #include "winapi/Module.h"
+#include "winapi/UserFolders.h"
 
 // This library's handle in the C++ runtime's registration of static objects' ends.
 extern "C" void* __dso_handle __attribute__((visibility("hidden")));
@@ -530,7 +531,7 @@ bool TOptionWithNoDataBase::InitHttpClient() {
 
         std::string urlPart = RequestText(FRequest, "url");
         std::erase(urlPart, '/');
-        fs::path logFolder = FContext.GatewayFolder / "Logs" / "NetworkInteraction";
+        fs::path logFolder = winapi::NetworkLogDir();
         if (const std::string sdyf = RequestText(FRequest, "sdyf"); !sdyf.empty())
             logFolder /= sdyf;
         if (!urlPart.empty()) logFolder /= urlPart;

@@ -937,6 +937,30 @@ TEST_F(FullEnvironmentTest, ADeductionListIsStoredWholeOrRefusedNamingItsRow) {
     EXPECT_EQ(stored(), 111);
 }
 
+// A one-row list of a person whose record of the kind holds a detail already names its refused
+// row as the list sent it: row 1, not the record's row 2.
+TEST_F(FullEnvironmentTest, ARefusedRowIsNumberedAsTheListSentIt) {
+    Started();
+    ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
+    const json father = {{"XM", "钱父"},         {"GX", "父母"},
+                         {"ZZLX", "居民身份证"}, {"ZZHM", "110101195503010025"},
+                         {"GJDQ", "中国"},       {"GRFDJE", "20000"},
+                         {"YLZCZJE", "50000"}};
+    json mother = father;
+    mother["XM"] = "钱母";
+    mother["ZZHM"] = "110101195503010024";  // a wrong check character
+    bool ok = false;
+    Send({{"khdId", 5}, {"zxfjkcList", json::array({Deduction(1, "DBYL", father)})}}, &ok);
+    ASSERT_TRUE(ok);
+    const json back =
+        Send({{"khdId", 5}, {"zxfjkcList", json::array({Deduction(1, "DBYL", mother)})}}, &ok);
+    EXPECT_FALSE(ok);
+    const std::string refusal = back.value("message", std::string());
+    EXPECT_NE(refusal.find("【明细行1】患者身份证件号码不正确。"), std::string::npos) << back;
+    EXPECT_EQ(refusal.find("【明细行2】"), std::string::npos) << back;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_DBYLMXB"), 1);
+}
+
 // A person's or a child's name holding a bidirectional override, and a share with a fraction,
 // are refused in the words of the other roads; nothing is stored.
 TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {

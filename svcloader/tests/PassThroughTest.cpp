@@ -331,9 +331,12 @@ TProcessPlatform& ProcessPlatform() {
 
 class PassThroughTest : public ::testing::Test {
 protected:
+    void TearDown() override { unsetenv("ULV_USER_DATA_DIR"); }
     void SetUp() override {
         Install.AddFile(buildpaths::BuildPath(ULV_SVCLIB_SO));
         framework::WriteInstallKey(Install.Root(), framework::ConfigFileKeyName, RequestKeyText);
+        // The logs go to the user data's log folder.
+        setenv("ULV_USER_DATA_DIR", Install.UserDataDir().c_str(), 1);
         static const bool started = [this] {
             if (!StartLightEnvironment(Install.Root())) return false;
             ProcessPlatform().RegisterWith(*framework::GetServiceFactory());
@@ -423,9 +426,10 @@ TEST_F(PassThroughTest, TheBodyAndTheSharedParametersReachTheServerAndTheAnswerC
     EXPECT_EQ(received->REQSOURCE, "Nolwex.Harvk2");
     EXPECT_EQ(received->Token, "token-of-caller");
 
-    // The client logs under the income month and the url without its slashes.
+    // The client logs in the one log folder, under the income month and the url without its
+    // slashes.
     const fs::path logs =
-        Install.ClientDir() / "Logs" / "NetworkInteraction" / "202612" / "apisenddata";
+        Install.UserDataDir() / "log" / "NetworkInteraction" / "202612" / "apisenddata";
     EXPECT_TRUE(fs::is_directory(logs));
     EXPECT_EQ(fs::status(logs).permissions() & fs::perms::all, fs::perms::owner_all);
 }

@@ -52,21 +52,25 @@ TResultWindow::TResultWindow(const QString& title, const QString& text, const QS
 
 bool TResultWindow::SaveText() {
     if (!FUI) FUI = framework::GlobalVarsUIService();
+    return SaveResultText(*FUI, FTitle, FText);
+}
+
+bool SaveResultText(svclib::IUIService& ui, const QString& title, const QString& text) {
     const std::string proposed =
-        (FTitle.isEmpty() ? TitleText("结果") : FTitle).toStdString() + ".txt";
-    std::string file = FUI->SelectSaveFile("保存", "文本文件（*.txt）|*.txt", proposed);
+        (title.isEmpty() ? TitleText("结果") : title).toStdString() + ".txt";
+    std::string file = ui.SelectSaveFile("保存", "文本文件（*.txt）|*.txt", proposed);
     if (rtl::Trim(file).empty()) return false;
     if (!rtl::SameText(std::filesystem::path(file).extension().string(), ".txt")) file += ".txt";
     try {
-        rtl::ReplaceFileAtomically(file, FText.toStdString());
+        rtl::ReplaceFileAtomically(file, text.toStdString());
         // A file that was there keeps its mode through the replacement.
         rtl::MakeFilePrivate(file);
     } catch (const std::exception& e) {
         framework::DebugLogError(std::string("[TResultWindow.SaveText]") + e.what());
-        FUI->ShowMessage("保存失败！", "", svclib::mkError);
+        ui.ShowMessage("保存失败！", "", svclib::mkError);
         return false;
     }
-    FUI->ShowMessage("保存成功。", "", svclib::mkInfo);
+    ui.ShowMessage("保存成功。", "", svclib::mkInfo);
     return true;
 }
 

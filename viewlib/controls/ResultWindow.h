@@ -13,6 +13,11 @@ namespace viewlib {
 
 class TUlvSpeedButton;
 
+// Asks `ui` for a ".txt" file (proposing "<title>.txt") and writes `text` into it as UTF-8,
+// mode 0600 (results name persons), telling the user how it went; false when nothing was
+// written (cancelled or failed). The save of every result window.
+bool SaveResultText(svclib::IUIService& ui, const QString& title, const QString& text);
+
 // The result text of a business call, read-only, with a row of buttons from captions separated
 // by ";" ("保存;关闭"). "保存" writes the text to a file the user chooses (mode 0600: results
 // name persons) and leaves the window open; any other button closes it. The save dialog and the

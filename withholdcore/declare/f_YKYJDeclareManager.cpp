@@ -117,7 +117,7 @@ void TYKYJDeclareManager::SetSDYF(std::string_view sdyf) {
         if (rtl::SameText(sdyf, FSDYF)) return;
         FSDYF = sdyf;
         FCurInfo = nullptr;
-        LoadData(sdyf, FCurInfo);
+        FindMonth(sdyf, FCurInfo);
     });
 }
 
@@ -125,7 +125,7 @@ void TYKYJDeclareManager::GetCurDeclareInfo(rtl::Ref<IUlv_DeclareInfo>& info) {
     info = nullptr;
     framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.GetCurDeclareInfo", [&] {
         if (!FInited && Init() != 0) return;
-        if (!FCurInfo) LoadData(FSDYF, FCurInfo);
+        if (!FCurInfo && !FindMonth(FSDYF, FCurInfo)) return;
         if (!FCurInfo) {
             rtl::Ref<IYKYJDeclareInfo> made(NewMonthDeclareInfo(FSDYF, FClock).Get());
             // Held only once it is stored: a failed write leaves the month to the next request.
@@ -183,23 +183,32 @@ bool TYKYJDeclareManager::ReadMonth(int32_t agent, std::string_view sdyf,
     return true;
 }
 
+bool TYKYJDeclareManager::FindMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) {
+    info = nullptr;
+    int32_t rows = 0;
+    if (!ReadMonth(sdyf, info, rows)) return false;
+    if (rows != 1) {
+        info = nullptr;
+        const std::string line =
+            rtl::Format("TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows});
+        if (rows == 0) {
+            framework::DebugWriteLog(line);
+            return true;
+        }
+        framework::DebugLogError(line);
+        FErrorInfo->SetError(1, NoMonthRecordText);
+        return false;
+    }
+    return true;
+}
+
 void TYKYJDeclareManager::LoadData(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info) {
     info = nullptr;
     framework::RunGuarded(FErrorInfo.Get(), "TYKYJDeclareManager.LoadData", [&] {
         rtl::Ref<IYKYJDeclareInfo> row;
-        int32_t rows = 0;
-        if (!ReadMonth(sdyf, row, rows)) return;
-        if (rows != 1) {
-            FErrorInfo->SetError(1, NoMonthRecordText);
-            // No row yet is a month's first open, not a fault: the caller then makes it.
-            const std::string line = rtl::Format(
-                "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：%d。", {rows});
-            if (rows == 0)
-                framework::DebugWriteLog(line);
-            else
-                framework::DebugLogError(line);
-            return;
-        }
+        if (!FindMonth(sdyf, row)) return;
+        // Asked for the month's record, the caller needs one: none is the answer's error.
+        if (!row) FErrorInfo->SetError(1, NoMonthRecordText);
         info = row;
     });
 }

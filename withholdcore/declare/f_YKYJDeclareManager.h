@@ -127,6 +127,10 @@ private:
     // The same of any agent.
     bool ReadMonth(int32_t agent, std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info,
                    int32_t& rows);
+    // The month's record, nil when the month has none yet: no fault where the manager then
+    // makes it or leaves it to the next request, so only a trace line says so. False when the
+    // read failed (reason stored and logged).
+    bool FindMonth(std::string_view sdyf, rtl::Ref<IYKYJDeclareInfo>& info);
 
     TDeclareClock FClock;
     TCheckerMaker FCheckers;

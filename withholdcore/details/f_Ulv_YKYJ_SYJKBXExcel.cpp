@@ -70,18 +70,32 @@ public:
         if (!FLookup.HasPersons()) throw rtl::Exception("创建编码字典访问接口失败！");
     }
 
+    // A refused or passed-over row names its person: the one found, else as the sheet writes
+    // it; the walk puts the row's label before it.
     framework::TParsed<details::TSYJKBXImportRow> ParseRow(const std::vector<std::string>& cells) {
-        return details::ParseSYJKBXImportRow(
+        auto parsed = details::ParseSYJKBXImportRow(
             std::span<const std::string, details::SYJKBXImportHeadings.size()>(
                 cells.data(), details::SYJKBXImportHeadings.size()),
             FLookup, FFailed);
+        if (parsed.Reason.empty()) return parsed;
+        const auto& value = parsed.Value;
+        const std::string typed = rtl::Trim(cells[1] + cells[2] + cells[3]);
+        if (value.Person.Found && value.Person.Item)
+            parsed.Reason = PersonText("", *value.Person.Item, value.ZZLXName) + parsed.Reason;
+        else if (!typed.empty())
+            parsed.Reason =
+                rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】",
+                            {rtl::Trim(cells[1]), rtl::Trim(cells[2]), rtl::Trim(cells[3])}) +
+                parsed.Reason;
+        return parsed;
     }
     void Refused(int32_t, const framework::TParsed<details::TSYJKBXImportRow>& parsed) {
         if (parsed.Value.RejectsPerson) FFailed.insert(parsed.Value.Person.NSRID);
     }
 
-    void Accept(int32_t, details::TSYJKBXImportRow checked, framework::TImportReport& report) {
+    void Accept(int32_t r, details::TSYJKBXImportRow checked, framework::TImportReport& report) {
         auto& person = *checked.Person.Item;
+        const std::string lead = framework::RowLabel(r) + PersonText("", person, checked.ZZLXName);
         const std::string& nsrid = checked.Person.NSRID;
         auto row = FManager.NewSYJKBXItem();
         row->SetNsrItem(checked.Person.Item);
@@ -93,25 +107,26 @@ public:
         std::string message, field;
         const int32_t verified = FManager.VerifyObject(row.Get(), message, true, field);
         if (verified == -1) {
-            report.Refuse("", message);
+            report.Refuse(lead, message);
             FFailed.insert(nsrid);
             return;
         }
         // A warning keeps the row; its line reads as a refusal's.
-        if (verified == 1) report.Refuse("", message);
+        if (verified == 1) report.Refuse(lead, message);
 
         auto taken = FTaken.find(checked.SYSBM);
         if (taken == FTaken.end()) {
             auto summary = details::ImportSummaryOf<&IUlv_YKYJ_SYJKBXSummaryItem::GetSYJKBXItems>(
                 FList, FStored, nsrid, [&] { return FManager.NewSYJKBXSummaryItem(); });
             if (!summary) {
-                report.Add("\r\n" + PersonText("", person, checked.ZZLXName) +
+                report.Add("\r\n" + lead +
                            "对应的纳税人未填写商业健康保险费，无需填写商业健康保险附表，请检查。");
                 FFailed.insert(nsrid);
                 return;
             }
             if (summary->GetSYJKBXItems()->GetCount() > 4) {
-                report.Add("\r\n" + PersonText(" ", person, checked.ZZLXName) +
+                report.Add("\r\n" + framework::RowLabel(r) +
+                           PersonText(" ", person, checked.ZZLXName) +
                            "对应的纳税人商业健康保险附表最多允许添加5条保单明细，请检查。");
                 FFailed.insert(nsrid);
                 return;
@@ -119,13 +134,23 @@ public:
             details::MergeImportedRow(*summary->GetSYJKBXItems(), row);
             ++report.Accepted;
             FTaken.emplace(checked.SYSBM, nsrid);
-        } else if (taken->second != nsrid) {
+        } else if (taken->second == nsrid) {
+            // The person's policy is taken from its first row.
+            report.Add("\r\n" + lead +
+                       rtl::Format("税优识别码【%s】重复，本行未导入。", {checked.SYSBM}) + "\r\n");
+        } else {
             auto owner = details::CompanyPerson(taken->second);
-            if (!owner) return;
+            if (!owner) {
+                report.Add("\r\n" + lead +
+                           rtl::Format(" 税优识别码【%s】已被使用，请勿重复录入", {checked.SYSBM}) +
+                           "\r\n");
+                FFailed.insert(nsrid);
+                return;
+            }
             // The owner's certificate type, not the one of this line.
             const std::string ownerZzlx = FLookup.ZZLX().GetNameByCode(owner->GetZZLX());
             report.Add(
-                "\r\n" +
+                "\r\n" + lead +
                 rtl::Format(
                     " 税优识别码【%s】已被姓名【%s】证照类型【%s】证照号码【%s】使用，请勿重复录入",
                     {checked.SYSBM, owner->GetXM(), ownerZzlx, owner->GetZZHM()}) +
@@ -186,7 +211,6 @@ int32_t TUlv_YKYJ_SYJKBXManager::ImportObjectsFromFile(std::string_view fileName
                 framework::TImportReport report(framework::TImportReport::TLineStyle::Block);
                 framework::TImportRows how;
                 how.Walk.SkipEmpty = false;
-                how.RowLabels = false;
                 if (framework::ImportRows(*cells, *view, how, captions.Columns(), report, import) ==
                     framework::TWalkEnd::Cancelled) {
                     FErrorInfo->SetError(1, framework::ImportCancelledText);

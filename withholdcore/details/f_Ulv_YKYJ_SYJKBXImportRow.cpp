@@ -67,7 +67,8 @@ framework::TParsed<TSYJKBXImportRow> ParseSYJKBXImportRow(
     if (!row.Person.Found)
         return TParsed::Refuse(rtl::Format("不存在当前纳税人[%s]，请检查。", {zzhm}),
                                std::move(row));
-    if (rejected.count(row.Person.NSRID)) return TParsed::Skip();
+    if (rejected.count(row.Person.NSRID))
+        return TParsed::Refuse("该纳税人已有明细未能导入，本行未导入，请检查。", std::move(row));
     row.SYSBM = rtl::Trim(cells[4]);
     if (row.SYSBM.empty()) return TParsed::Refuse("税优识别码为空，请检查。", std::move(row));
     row.BDSXRQ = rtl::TryParseTolerantDateTime(cells[5]).value_or(0.0);

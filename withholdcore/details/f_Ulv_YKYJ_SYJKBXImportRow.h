@@ -52,7 +52,7 @@ struct TSYJKBXImportRow {
 };
 
 // Checks the document, the person, the code and the three amounts in their order and stops at
-// the first failure; a row of a person in `rejected` is skipped once the person is known.
+// the first failure; a row of a person in `rejected` is refused once the person is known.
 framework::TParsed<TSYJKBXImportRow> ParseSYJKBXImportRow(
     std::span<const std::string, SYJKBXImportHeadings.size()> cells, IImportPersonLookup& lookup,
     const std::set<std::string>& rejected);

@@ -109,5 +109,39 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
     EXPECT_EQ(env.Env.Text("SELECT COUNT(*) FROM Ulv_ZXFJKC_DBYLMXB WHERE XM = '张父'"), "2");
 }
 
+// A refused detail is named by its row in the list as sent, also where the person's stored
+// record already holds details of the kind before it.
+TEST(ZXFJKCListIntake, ARefusedRowIsNumberedAsTheListSentIt) {
+    TDeductEnv env;
+    auto category =
+        framework::AccessService<IUlv_ZXFJKC_CategoryManager, framework::TAccessorKind::Guarded>(
+            "创建专项附加扣除综合管理接口失败！", "[Ulv_ZXFJKC_CategoryManager]");
+    ASSERT_TRUE(category);
+    json mother = Illness(P1);
+    mother["rows"][0]["XM"] = "张母";
+    mother["rows"][0]["ZZHM"] = "110101195503010024";  // a wrong check character
+    json both = mother;
+    both["rows"] = json::array({Patient(), mother["rows"][0]});
+    const struct {
+        const char* What;
+        json List;
+        const char* Named;
+    } cases[] = {{"no record before", json::array({mother}), "【明细行1】患者身份证件号码不正确。"},
+                 {"second of two", json::array({both}), "【明细行2】患者身份证件号码不正确。"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(category->TakeDeductionList(c.List.dump()), -1) << c.What;
+        EXPECT_NE(category->GetErrorInfo()->GetErrorMsg().find(c.Named), std::string::npos)
+            << c.What << ": " << category->GetErrorInfo()->GetErrorMsg();
+    }
+    ASSERT_EQ(category->TakeDeductionList(json::array({Illness(P1)}).dump()), 0)
+        << category->GetErrorInfo()->GetErrorMsg();
+    // The stored record holds 张父 as its first detail; the list's only row is still row 1.
+    EXPECT_EQ(category->TakeDeductionList(json::array({mother}).dump()), -1);
+    const std::string refusal = category->GetErrorInfo()->GetErrorMsg();
+    EXPECT_NE(refusal.find("【明细行1】患者身份证件号码不正确。"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("【明细行2】"), std::string::npos) << refusal;
+    EXPECT_EQ(env.Env.Text("SELECT COUNT(*) FROM Ulv_ZXFJKC_DBYLMXB"), "1");
+}
+
 }  // namespace
 }  // namespace deductcore

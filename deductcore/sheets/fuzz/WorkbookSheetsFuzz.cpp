@@ -118,7 +118,8 @@ public:
     }
     rtl::Ref<IUlv_ZXFJKC_GTSYR> NewCoSupporter() override { return rtl::MakeRef<TGTSYR>(); }
     void CompleteChild(std::string_view, rtl::Ref<IUlv_ZXFJKC_ZNJYMXB>&) override {}
-    int32_t CheckBeforeSave(IUlv_ZXFJKC_SBZB& record, std::string&) override {
+    int32_t CheckBeforeSave(IUlv_ZXFJKC_SBZB& record, std::span<const TSentDetail>,
+                            std::string&) override {
         return int32_t(record.GetSBMXBs()->GetCount() % 3) - 1;
     }
 };

@@ -249,12 +249,16 @@ public:
     void CompleteChild(std::string_view, rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMXB>&) override {
         ++Completed;
     }
-    int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB&, std::string& error) override {
+    int32_t CheckBeforeSave(deductcore::IUlv_ZXFJKC_SBZB&, std::span<const TSentDetail> sent,
+                            std::string& error) override {
+        Sent.assign(sent.begin(), sent.end());
         if (Check != 0) error = "检查未通过。";
         return Check;
     }
 
     std::map<TZXFJKCKind, std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>>> Stored;
+    // The details the last check was handed as sent.
+    std::vector<TSentDetail> Sent;
     std::map<TZXFJKCKind, std::string> PrepareErrors;
     std::string SpouseError;
     std::vector<TZXFJKCKind> SpouseChecks;

@@ -310,6 +310,24 @@ TEST_F(WorkbookSheets, ChildrenMatchTheirStoredDetails) {
     EXPECT_EQ(Day(added->GetSJYRQQ()), "2020-01-01");  // three years after 2017-01-01
     EXPECT_EQ(added->GetBGLX(), 0);
     EXPECT_EQ(Records.Completed, 2);
+    // The check is handed the sheet's two details under the sheet's numbers, not the record's
+    // (小红 is the record's third).
+    ASSERT_EQ(Records.Sent.size(), 2u);
+    EXPECT_EQ(Records.Sent[0].Row.Get(), rtl::Query<IUlv_ZXFJKC_SBMXB>(same.Get()).Get());
+    EXPECT_EQ(Records.Sent[0].Label, "【明细行1】");
+    EXPECT_EQ(Records.Sent[1].Row.Get(), rtl::Query<IUlv_ZXFJKC_SBMXB>(added.Get()).Get());
+    EXPECT_EQ(Records.Sent[1].Label, "【明细行2】");
+}
+
+// Continuing education numbers the details of each of its two sections from 1, under the
+// section's name.
+TEST_F(WorkbookSheets, ContinuingEducationDetailsAreLabelledBySection) {
+    Process(Workbook({{JXJYSheet, EducationBase}}));
+    ASSERT_TRUE(Accepted(TZXFJKCKind::JXJY));
+    std::vector<std::string> labels;
+    for (const TSentDetail& detail : Records.Sent) labels.push_back(detail.Label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"【学历(学位)继续教育情况】【明细行1】",
+                                                "【职业资格继续教育情况】【明细行1】"}));
 }
 
 TEST_F(WorkbookSheets, RentAndLoanOrderWithinAWorkbook) {

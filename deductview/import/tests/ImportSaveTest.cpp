@@ -12,6 +12,8 @@
 
 #include "deductcore/core/tests/ZXFJKCTestEnv.h"
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
+#include "framework/f_CommonImpl.h"
+#include "framework/f_FileText.h"
 #include "host/window/HostWindows.h"
 #include "rtl/DateTime.h"
 #include "svclib/ScriptedUIService.h"
@@ -105,6 +107,27 @@ TEST(ImportBatchSave, ARecordThatFailsMakesItsWorkbookPartialOrFailedAndTheRestI
     EXPECT_EQ(tally.PartialList, "[w2]文件部分导入成功:" + reason);
     EXPECT_EQ(tally.FailedList,
               "[w3]文件导入失败:" + reason + "\r\n[w4]文件导入失败:" + reason);
+}
+
+// A manager's report file reaches the summary as written (the reports' writer keeps the 8-bit
+// encoding); a message is its text; a file gone leaves the message.
+TEST(ImportErrorTextTest, AReportFileReadsAsWrittenAndAMessageAsItIs) {
+    TDeductEnv env;
+    const std::string report = "【明细行1】子女姓名不能为空。\r\n";
+    const std::string written = framework::SaveReportToTempFile(report);
+    const struct {
+        int32_t Code;
+        std::string Message;
+        std::string Text;
+    } cases[] = {{2, written, report},
+                 {1, "保存失败", "保存失败"},
+                 {2, written + ".gone", written + ".gone"}};
+    for (const auto& c : cases) {
+        auto info = rtl::MakeRef<framework::TErrorInfo>();
+        info->SetError(c.Code, c.Message);
+        EXPECT_EQ(ImportErrorText(info.Get()), c.Text) << c.Message;
+    }
+    fs::remove(written);
 }
 
 TEST(ImportBatchSave, ABatchThatCannotBeSavedFailsEveryWorkbookWithRecords) {

@@ -76,7 +76,7 @@ TEST_F(NetExchangeTest, ASynchronousRequestIsEncryptedZippedAndAnsweredWithItsFi
     EXPECT_EQ(WorkFilesStartingWith("Response_"), 0);
     // The client's log of the exchange lies in the request's log folder.
     const std::string month = GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF();
-    EXPECT_TRUE(fs::is_regular_file(ClientDir() / "Logs/NetworkInteraction" / month / AgentCode /
+    EXPECT_TRUE(fs::is_regular_file(ClientDir() / "log/NetworkInteraction" / month / AgentCode /
                                     "6022" / "HttpClient.log"));
 }
 
@@ -437,7 +437,7 @@ TEST_F(NetExchangeTest, SecretsNeverReachTheLogs) {
     EXPECT_EQ(Requests().at(0).Header("token"), "tok-3f9c-secret");
     EXPECT_EQ(Requests().at(0).Header("SBMM"), "0a1b2c3d4e5f-secret-md5");
     std::string logs = AllLogText();
-    for (const auto& entry : fs::recursive_directory_iterator(ClientDir() / "Logs")) {
+    for (const auto& entry : fs::recursive_directory_iterator(ClientDir() / "log")) {
         if (entry.is_regular_file()) logs += ReadFile(entry.path());
     }
     EXPECT_EQ(logs.find("tok-3f9c-secret"), std::string::npos);

@@ -82,7 +82,7 @@ TEST_F(JsonNetTest, ARequestCarriesTheCompanysValuesAndTheCredentialsOnlyForItsO
     EXPECT_EQ(Shared("VERSION"), info->GetRequestHead()->GetVERSION());
 
     const std::string month = GetGlobalVars()->GetSystemBusinessInfo()->GetSDYF();
-    EXPECT_TRUE(fs::is_directory(ClientDir() / "Logs/NetworkInteraction" / month / "J030"));
+    EXPECT_TRUE(fs::is_directory(ClientDir() / "log/NetworkInteraction" / month / "J030"));
     EXPECT_TRUE(Logged("请求ID：J030"));
     EXPECT_TRUE(Logged("JSon请求URL：/dudi/service/J030"));
     EXPECT_TRUE(Logged(std::string("扣缴义务人编码：") + AgentCode));
@@ -366,7 +366,7 @@ TEST_F(JsonNetTest, LogsOfTheExchangesNeverShowTheToken) {
     EXPECT_TRUE(Logged("局端返回信息有误:"));
 
     EXPECT_EQ(AllLogText().find(Token), npos);
-    const std::string clientLogs = AllFilesText(ClientDir() / "Logs");
+    const std::string clientLogs = AllFilesText(ClientDir() / "log");
     EXPECT_NE(clientLogs.find("/dudi/service/synfk"), npos);
     EXPECT_EQ(clientLogs.find(Token), npos);
 }

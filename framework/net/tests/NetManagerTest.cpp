@@ -261,7 +261,7 @@ TEST_F(NetTest, WaitsMoveTheShownProgressOnOnceASecond) {
 
 TEST_F(NetTest, OldExchangeLogsAreRemovedBetweenTheSixthAndSeventeenthMonthBack) {
     GetGlobalVars()->GetSystemBusinessInfo()->SetKJYF("202406");
-    const fs::path logs = ClientDir() / "Logs" / "NetworkInteraction";
+    const fs::path logs = ClientDir() / "log" / "NetworkInteraction";
     const std::vector<std::pair<std::string, bool>> months = {
         {"202406", true},  {"202401", true}, {"202312", false},
         {"202301", false}, {"202212", true}, {"202101", true},

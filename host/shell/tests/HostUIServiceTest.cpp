@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -24,6 +26,11 @@
 #include "QtShellApp.h"
 #include "../HostProgressView.h"
 #include "../HostUIService.h"
+#include "framework/f_Accessors.h"
+#include "framework/f_FileText.h"
+#include "rtl/Text.h"
+#include "svclib/BaseFuncs.h"
+#include "testing/FakeServiceFactory.h"
 #include "testing/Screenshot.h"
 #include "winapi/TempDir.h"
 
@@ -136,6 +143,111 @@ TEST(HostUIServiceDialogs, ResultWindowShowsTextOrFileAndAnswersTheButton) {
     });
     ui.ShowResultText("共导入20人", "导入结果", "关闭");
     EXPECT_EQ(buttons, QStringList{QStringLiteral("关闭")});
+}
+
+// The reports' own writer in reach: the common functions of a fake factory.
+class ResultReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FScope.Factory().RegisterNamedService(
+            svclib::IBaseFuncs::IID, framework::DefaultServiceName,
+            rtl::Query<rtl::IInterface>(rtl::MakeRef<svclib::TBaseFuncs>()));
+    }
+    // The text as the window's text box holds it: one line break.
+    static QString Shown(const std::string& text) {
+        return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+    // The health schedule import's report as its manager writes it.
+    const std::string FReport =
+        framework::ReportBanner("共读取[2]条信息，其中[1]条信息正确，可以导入。") +
+        framework::ReportBanner("导入信息") +
+        "\r\n行:2 姓名【张三】证照类型【居民身份证】证照号码【110101199001010011】\r\n"
+        "税优识别码不符合规则，请修改。\r\n";
+    testsupport::TFakeFactoryScope FScope;
+    winapi::TRemoveGuard FFolder{winapi::NewTempFolder("uireports")};
+};
+
+// Every report reaches the clerk as written: the imports' and the earlier layout's feedback
+// files, which the reports' writer keeps in the 8-bit encoding, a UTF-8 file, and a text.
+TEST_F(ResultReports, TheResultWindowShowsEveryReportAsWritten) {
+    const std::string written = framework::SaveReportToTempFile(FReport);
+    // The file keeps the writer's encoding; only the window reads it.
+    EXPECT_EQ(framework::LoadStringFromFile(written), rtl::ToGbk(FReport));
+    const std::string utf8 = (FFolder.Path() / "result.txt").string();
+    framework::SaveStringToFile(FReport, utf8);
+    const struct {
+        const char* What;
+        std::string Input;
+        const char* Screen;
+    } cases[] = {{"the reports' writer", written, "host_result_window_report.png"},
+                 {"a UTF-8 file", utf8, nullptr},
+                 {"a text", FReport, nullptr}};
+    for (const auto& c : cases) {
+        QString shown;
+        WhenDialogOpens([&](QDialog* dialog) {
+            shown = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+            if (c.Screen) testsupport::SaveScreenshot(*dialog, c.Screen);
+            ClickButton(dialog, QStringLiteral("继续导入"));
+        });
+        THostUIService ui([](const std::string&) {});
+        EXPECT_EQ(ui.ShowResultWindow(c.Input, "继续导入;取消", "结果"), 1) << c.What;
+        EXPECT_EQ(shown, Shown(FReport)) << c.What;
+    }
+    std::filesystem::remove(written);
+}
+
+// "保存" writes the text shown (UTF-8, for the clerk's only) where the clerk chooses and leaves the
+// window open; a cancelled choice writes nothing.
+TEST_F(ResultReports, SaveWritesTheTextWhereTheClerkChooses) {
+    const std::string written = framework::SaveReportToTempFile(FReport);
+    const std::filesystem::path target = FFolder.Path() / "导入结果";
+    struct Case {
+        const char* What;
+        std::function<int32_t(THostUIService&)> Show;
+        int32_t Answer;
+    };
+    const Case cases[] = {
+        {"result window",
+         [&](THostUIService& ui) { return ui.ShowResultWindow(written, "保存;确定", "导入"); }, 2},
+        {"result text",
+         [&](THostUIService& ui) {
+             ui.ShowResultText(FReport, "导入", "保存;关闭");
+             return 0;
+         },
+         0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove(target.string() + ".txt");
+        std::vector<std::string> messages;
+        THostUIService ui([&](const std::string& text) { messages.push_back(text); });
+        bool stayedOpen = false;
+        QString proposed;
+        WhenDialogOpens([&](QDialog* window) {
+            // First the clerk cancels the choice, then chooses a name without its extension.
+            WhenDialogOpens([](QDialog* chooser) { chooser->reject(); });
+            ClickButton(window, QStringLiteral("保存"));
+            WhenDialogOpens([&](QDialog* chooser) {
+                auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                proposed = edit->text();
+                edit->setText(QString::fromStdString(target.string()));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            ClickButton(window, QStringLiteral("保存"));
+            stayedOpen = window->isVisible();
+            ClickButton(window, window->findChildren<QPushButton*>().back()->text());
+        });
+        EXPECT_EQ(c.Show(ui), c.Answer);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(proposed, QStringLiteral("导入.txt"));
+        EXPECT_EQ(framework::LoadStringFromFile(target.string() + ".txt"), FReport);
+        struct stat info {};
+        ASSERT_EQ(::stat((target.string() + ".txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(messages, std::vector<std::string>{"保存成功。"});
+    }
+    std::filesystem::remove(written);
 }
 
 // The names the open or save dialog lists in its folder, once it has read them.

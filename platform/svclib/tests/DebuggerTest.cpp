@@ -63,6 +63,9 @@ TEST(LogDirTest, FollowsTheInstallationInUse) {
         TEnvGuard d("XDG_DATA_HOME", nullptr);
         TEnvGuard h("HOME", "/home/x");
         EXPECT_EQ(LogDir(), std::filesystem::path(c.Expected));
+        // The network exchanges' logs lie below it.
+        EXPECT_EQ(winapi::NetworkLogDir(),
+                  std::filesystem::path(c.Expected) / "NetworkInteraction");
     }
 }
 

@@ -7,14 +7,17 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "rtl/Exceptions.h"
 #include "shellview/transfer/f_Logger.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "winapi/TempDir.h"
+#include "winapi/UserFolders.h"
 
 namespace shellview::transfer {
 namespace {
@@ -37,6 +40,30 @@ protected:
     }
     winapi::TRemoveGuard Folder{winapi::NewTempFolder("translog")};
 };
+
+// The transfer's log lies in the system's one log folder, where the host's and the network
+// exchanges' logs lie: the installation's "log" when $ULV_INSTALL_DIR names it.
+TEST_F(LoggerTest, TheTransfersLogLiesInTheOneLogFolder) {
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto userData = saved("ULV_USER_DATA_DIR"), install = saved("ULV_INSTALL_DIR");
+    unsetenv("ULV_USER_DATA_DIR");
+    setenv("ULV_INSTALL_DIR", Folder.Path().c_str(), 1);
+    ResetTransferLogger();
+    TransferLogger().Log("开始转换");
+    EXPECT_TRUE(fs::is_regular_file(Folder.Path() / "log" / TLogger::FileName));
+    EXPECT_EQ(winapi::LogDir(), Folder.Path() / "log");
+    EXPECT_EQ(winapi::NetworkLogDir(), Folder.Path() / "log" / "NetworkInteraction");
+    EXPECT_FALSE(fs::exists(Folder.Path() / "Log"));
+    if (userData) setenv("ULV_USER_DATA_DIR", userData->c_str(), 1);
+    if (install)
+        setenv("ULV_INSTALL_DIR", install->c_str(), 1);
+    else
+        unsetenv("ULV_INSTALL_DIR");
+    ResetTransferLogger(Folder.Path() / "later");
+}
 
 TEST_F(LoggerTest, LinesCarryTheTimeAndTheLevelMark) {
     const fs::path file = Folder.Path() / "Log/UlvKHDDataTransfer.log";

@@ -70,7 +70,7 @@ public:
         fs::create_directories(Root / "Common");
         std::ofstream(Root / "Common/libsvclib.so") << "marker";
         StaticConfig("");
-        ResetTransferLogger(Root);
+        ResetTransferLogger(Root / "log");
         ResetZBWExtInterface(Root);
         Env.UI().SetProgressView(Progress);
         Older = std::make_unique<TOlderInstall>(Root / "AppModules/ZEDUR");
@@ -101,7 +101,7 @@ public:
         PagesRead = transfer.PagesRead;
         return ok;
     }
-    std::string Log() { return ReadAll(Root / "Log" / TLogger::FileName); }
+    std::string Log() { return ReadAll(Root / "log" / TLogger::FileName); }
     std::string Text(const std::string& sql) { return Env.Text(sql); }
     int Count(const std::string& sql) { return Env.Count(sql); }
     std::vector<std::string> Messages() {
@@ -339,7 +339,7 @@ TEST_F(TransferTest, RunsThatCopyNothing) {
         Older->Person(5, "P1", 10, "110105199008080011", "居民");
         std::ofstream(Root / "Common/libsvclib.so") << "marker";
         StaticConfig("");
-        fs::remove(Root / "Log" / TLogger::FileName);
+        fs::remove(Root / "log" / TLogger::FileName);
         Env.UI().Clear();
         Asked = 0;
         c.Prepare(t);
@@ -367,7 +367,7 @@ TEST_F(TransferTest, TheTagInTheSharedListSkipsTheRun) {
     Older->Close();
     framework::GetServiceFactory()->GetParams()->Add(TDBTransfer::Tag, "1");
     DataTransfe();
-    EXPECT_FALSE(fs::exists(Root / "Log" / TLogger::FileName));
+    EXPECT_FALSE(fs::exists(Root / "log" / TLogger::FileName));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM KJYWRXXB"), 0);
 }
 

@@ -114,14 +114,16 @@ TEST_F(DeclareManagerTest, ANewMonthGetsItsFirstRecordWrittenAsMadeByTheManager)
     EXPECT_EQ(info->GetWYSBH(), std::string("SB0701_") + AgentCode + "_20190410083015123_0_01");
     EXPECT_EQ(rtl::Query<IYKYJDeclareInfo>(info)->GetSCSJ(), FNow);
     EXPECT_EQ(info->GetDeclareStateText(), "未申报");
-    // Finding no row is reported, although the record was then made.
-    EXPECT_EQ(Code(), 1);
-    EXPECT_EQ(Error(), NoMonthRecordText);
-    // A month's first open is no fault: the line is a trace line only.
+    // A month's first open is no fault: one trace line says the month had no record, and
+    // neither the answer nor any line reads as an error.
+    EXPECT_NE(Error(), NoMonthRecordText);
     const std::string none = "TYKYJDeclareManager.LoadData 记载申报信息异常，当前结果集：0。";
     EXPECT_FALSE(FEnv.LoggedError(none));
+    EXPECT_FALSE(FEnv.LoggedError(NoMonthRecordText));
     const auto traces = FEnv.TraceLines();
     EXPECT_NE(std::find(traces.begin(), traces.end(), none), traces.end());
+    for (const std::string& line : traces)
+        EXPECT_EQ(line.find(NoMonthRecordText), std::string::npos) << line;
 
     EXPECT_EQ(
         FEnv.Text("SELECT MARK || '|' || SBCS || '|' || ZFBZ || '|' || SCSJ || '|' || WYSBH "
@@ -130,6 +132,21 @@ TEST_F(DeclareManagerTest, ANewMonthGetsItsFirstRecordWrittenAsMadeByTheManager)
     // Held: the same record again, nothing more written.
     EXPECT_EQ(Current().Get(), info.Get());
     EXPECT_EQ(Rows(), "1");
+}
+
+// Where a month's record is asked for and there is none, or the read fails, that is the
+// answer's error; a failed read is logged as one and makes no record.
+TEST_F(DeclareManagerTest, AMissingRecordAskedForAndAFailedReadAreErrors) {
+    EXPECT_FALSE(Stored("201801"));
+    EXPECT_EQ(Code(), 1);
+    EXPECT_EQ(Error(), NoMonthRecordText);
+
+    FEnv.Exec("ALTER TABLE Ulv_YKYJ_SBZB RENAME TO SBZB_AWAY");
+    EXPECT_FALSE(Current());
+    EXPECT_EQ(Error(), "执行数据库操作失败，请联系服务商。");
+    EXPECT_TRUE(FEnv.LoggedError("LoadData"));
+    FEnv.Exec("ALTER TABLE SBZB_AWAY RENAME TO Ulv_YKYJ_SBZB");
+    EXPECT_EQ(Rows(), "0");
 }
 
 TEST_F(DeclareManagerTest, AStoredMonthIsLoadedNotMade) {
@@ -244,9 +261,11 @@ TEST_F(DeclareManagerTest, SetSDYFReplacesTheRecordOnlyForAnotherMonth) {
     ASSERT_TRUE(february);
     EXPECT_EQ(february->GetWYSBH(), "SB_feb");
 
-    // A month without a record leaves none held; the next request makes it.
+    // A month without a record leaves none held, which is no fault; the next request makes it.
     FManager->SetSDYF("201812");
     EXPECT_FALSE(FManager->CanFeedBack());
+    EXPECT_NE(Error(), NoMonthRecordText);
+    EXPECT_FALSE(FEnv.LoggedError(NoMonthRecordText));
     EXPECT_EQ(Rows(), "2");
     auto december = Current();
     ASSERT_TRUE(december);

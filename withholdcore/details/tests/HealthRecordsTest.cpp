@@ -236,10 +236,14 @@ TEST(HealthRecordsTest, ImportRowChecksInTheirOrder) {
     undated[5] = "下月";
     EXPECT_EQ(details::ParseSYJKBXImportRow(undated, lookup, none).Value.BDSXRQ, 0.0);
 
-    // A rejected person's later rows are dropped once the person is known, bad or not.
+    // A rejected person's later rows are refused once the person is known, bad or not, and keep
+    // the person for the report's line.
     auto bad = good;
     bad[8] = "x";
-    EXPECT_TRUE(details::ParseSYJKBXImportRow(bad, lookup, {"N1"}).Skipped);
+    const auto refused = details::ParseSYJKBXImportRow(bad, lookup, {"N1"});
+    EXPECT_FALSE(refused.Skipped);
+    EXPECT_EQ(refused.Reason, "该纳税人已有明细未能导入，本行未导入，请检查。");
+    EXPECT_EQ(refused.Value.Person.NSRID, "N1");
     bad[3] = "N9";
     EXPECT_EQ(details::ParseSYJKBXImportRow(bad, lookup, {"N1"}).Reason,
               "不存在当前纳税人[N9]，请检查。");

@@ -227,6 +227,43 @@ TEST_F(HealthWorkbookTest, ImportRefusesNumbersAndDropsIncompletePersons) {
     EXPECT_NE(second.find("保单生效日期不能为空，请补充。"), std::string::npos) << second;
 }
 
+// A clerk finds every row the import did not take: each line names the sheet's row and the
+// person, as found or as the sheet writes it; no row is passed over without a line.
+TEST_F(HealthWorkbookTest, EveryRowNotTakenIsNamedByItsRowAndPerson) {
+    E.StoreIncome(THealthEnv::Wage, "P1", "100");
+    E.StoreIncome(THealthEnv::Wage, "P2", "100");
+    TRow badCode = Line(Id1, 1, "100");
+    badCode[4] = "201400000000000001";
+    TRow nobody = Line("110101199901019999", 9, "10");
+    nobody[1] = "查无此人";
+    const std::vector<TRow> lines = {
+        badCode,              // row 2
+        nobody,               // row 3
+        Line(Id1, 2, "100"),  // row 4: P1 failed already
+        Line(Id2, 3, "100"),  // row 5: taken
+        Line(Id2, 3, "100"),  // row 6: the same policy again
+    };
+    rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems> list;
+    ASSERT_EQ(Import(Workbook(lines), list), 0) << E.Health->GetLastError()->GetErrorMsg();
+    EXPECT_EQ(Describe(*list), Strings({"P2 100.00 [100.00]"}));
+    const std::string report = Report();
+    const std::string p1 =
+        "姓名【人员P1】证照类型【居民身份证】证照号码【" + std::string(Id1) + "】";
+    const std::string p2 =
+        "姓名【人员P2】证照类型【居民身份证】证照号码【" + std::string(Id2) + "】";
+    const std::string expected[] = {
+        "\r\n行:2 " + p1 + "\r\n税优识别码不符合规则，请修改。\r\n",
+        "\r\n行:3 \r\n姓名【查无此人】证照类型【居民身份证】证照号码【110101199901019999】"
+        "不存在当前纳税人[110101199901019999]，请检查。\r\n",
+        "\r\n行:4 \r\n" + p1 + "该纳税人已有明细未能导入，本行未导入，请检查。\r\n",
+        "\r\n行:6 " + p2 + "税优识别码【" + Code(3) + "】重复，本行未导入。\r\n",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    EXPECT_NE(report.find("共读取[5]条信息，其中[1]条信息正确，可以导入。"), std::string::npos);
+    EXPECT_EQ(report.find("行:5"), std::string::npos) << report;
+}
+
 TEST_F(HealthWorkbookTest, ImportedSummariesSaveAndMatchTheIncome) {
     E.StoreIncome(THealthEnv::Wage, "P1", "150");
     rtl::Ref<IUlv_YKYJ_SYJKBXSummaryItems> list;
