@@ -218,6 +218,23 @@ struct TTaxServer::TImpl {
     TActionFinder ActionFinder;
     TAnsweredObserver Observer;
     std::vector<TRequest> Requests;
+    // Per key: how many answers are still to be held back, and for how long.
+    std::map<TRouteKey, std::pair<int, std::chrono::milliseconds>> Stalls;
+    int Holding = 0;
+
+    // Holds the answer back when a stall of one of the request's keys is left.
+    void Stall(const TRequest& request, TAnswer& answer) {
+        std::lock_guard<std::mutex> lock(Lock);
+        for (const TRouteKey& key :
+             {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
+            if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
+            auto it = Stalls.find(key);
+            if (it == Stalls.end() || it->second.first <= 0) continue;
+            --it->second.first;
+            answer.Delay = std::max(answer.Delay, it->second.second);
+            return;
+        }
+    }
 
     // The answer of the first guard of the request's keys that turns it away.
     std::optional<TAnswer> Guarded(const TRequest& request) {
@@ -303,9 +320,12 @@ struct TTaxServer::TImpl {
             observer = Observer;
         }
         if (observer && !turnedAway) observer(request, answer.Status);
+        if (!turnedAway) Stall(request, answer);
         if (answer.Delay.count() > 0) {
             std::unique_lock<std::mutex> lock(Lock);
+            ++Holding;
             StopSignal.wait_for(lock, answer.Delay, [this] { return Stopping; });
+            --Holding;
         }
         res.status = answer.Status;
         for (const auto& [name, value] : answer.Headers) res.set_header(name, value);
@@ -447,6 +467,16 @@ TEffect TTaxServer::EffectOf(const TRequest& request) const {
 void TTaxServer::QueueAnswer(const TRouteKey& key, TAnswer answer) {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
     FImpl->Routes[key].Queue.push_back(std::move(answer));
+}
+
+void TTaxServer::StallAnswers(const TRouteKey& key, int count, std::chrono::milliseconds hold) {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    FImpl->Stalls[key] = {count, hold};
+}
+
+int TTaxServer::HeldAnswers() const {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    return FImpl->Holding;
 }
 
 void TTaxServer::SetPendingPolls(const TRouteKey& key, int polls, TAnswer pending) {
