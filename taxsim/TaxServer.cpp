@@ -222,16 +222,20 @@ struct TTaxServer::TImpl {
     std::map<TRouteKey, std::pair<int, std::chrono::milliseconds>> Stalls;
     int Holding = 0;
 
-    // Holds the answer back when a stall of one of the request's keys is left.
-    void Stall(const TRequest& request, TAnswer& answer) {
-        std::lock_guard<std::mutex> lock(Lock);
+    // Holds the request back, before anything is done with it, when a stall of one of its keys
+    // is left; stopping the server ends the hold.
+    void Stall(const TRequest& request) {
+        std::unique_lock<std::mutex> lock(Lock);
         for (const TRouteKey& key :
              {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
             if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
             auto it = Stalls.find(key);
             if (it == Stalls.end() || it->second.first <= 0) continue;
             --it->second.first;
-            answer.Delay = std::max(answer.Delay, it->second.second);
+            const std::chrono::milliseconds hold = it->second.second;
+            ++Holding;
+            StopSignal.wait_for(lock, hold, [this] { return Stopping; });
+            --Holding;
             return;
         }
     }
@@ -302,6 +306,7 @@ struct TTaxServer::TImpl {
             Requests.push_back(request);
         }
 
+        Stall(request);
         TAnswer answer;
         bool turnedAway = false;
         try {
@@ -320,12 +325,9 @@ struct TTaxServer::TImpl {
             observer = Observer;
         }
         if (observer && !turnedAway) observer(request, answer.Status);
-        if (!turnedAway) Stall(request, answer);
         if (answer.Delay.count() > 0) {
             std::unique_lock<std::mutex> lock(Lock);
-            ++Holding;
             StopSignal.wait_for(lock, answer.Delay, [this] { return Stopping; });
-            --Holding;
         }
         res.status = answer.Status;
         for (const auto& [name, value] : answer.Headers) res.set_header(name, value);

@@ -121,10 +121,11 @@ public:
     // The next `polls` requests of `key` get `pending` (an asynchronous answer not ready yet).
     void SetPendingPolls(const TRouteKey& key, int polls, TAnswer pending);
     int PendingPolls(const TRouteKey& key) const;
-    // The next `count` answers of `key` (routed, not turned away by a guard) are held back for
-    // `hold` before they go out, as a server that stalls; stopping the server ends the hold.
+    // The next `count` requests of `key` are held for `hold` as they arrive, before any guard,
+    // route or handler sees them, as a server that stalls and then answers; stopping the server
+    // ends the hold.
     void StallAnswers(const TRouteKey& key, int count, std::chrono::milliseconds hold);
-    // The answers being held back right now (a stall's or their own delay).
+    // The requests a stall holds right now.
     int HeldAnswers() const;
     // Runs before every answer of `key` routed from the network; what it answers is sent
     // instead, and the request is neither routed nor told to the observer. Replay skips it: what
