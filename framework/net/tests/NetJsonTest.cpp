@@ -287,8 +287,10 @@ TEST_F(JsonNetTest, ACancelEndsTheRequestOrTheWaitAndARequestAskedForMeanwhileIs
     EXPECT_EQ(FServer.HeldAnswers(), 1);
     EXPECT_EQ(nested, -1);
     EXPECT_EQ(nestedText, TransferBusyText);
-    ASSERT_EQ(FJson.Received().size(), 1u);
-    EXPECT_EQ(FJson.Received()[0].Raw.Path, "/dudi/service/J030");
+    // The held request arrived; the server never took it.
+    ASSERT_EQ(FServer.RequestCount(), 1u);
+    EXPECT_EQ(FServer.Requests()[0].Path, "/dudi/service/J030");
+    EXPECT_TRUE(FJson.Received().empty());
 
     // Cancelled in the first wait between polls: the first request only.
     FJson.SetFeedbackPolls("J900", 2);
@@ -297,13 +299,13 @@ TEST_F(JsonNetTest, ACancelEndsTheRequestOrTheWaitAndARequestAskedForMeanwhileIs
     info = NewJsonRequest(*manager, "J900", "{}");
     EXPECT_EQ(manager->HttpPost(info.Get()), -1);
     EXPECT_EQ(ErrorText(*manager), svclib::CancelledText);
-    EXPECT_EQ(FJson.Received().size(), 2u);
+    EXPECT_EQ(FJson.Received().size(), 1u);
     EXPECT_EQ(FClock.Elapsed(), milliseconds(250));
 
     FProgress->CancelWhen = {};
     info = NewJsonRequest(*manager, "J030", R"({"a":2})");
     EXPECT_EQ(manager->HttpPost(info.Get()), 0) << ErrorText(*manager);
-    EXPECT_EQ(FJson.Received().size(), 3u);
+    EXPECT_EQ(FJson.Received().size(), 2u);
 }
 
 TEST_F(JsonNetTest, AFeedbackStillPendingAfterTheLastRoundFails) {
