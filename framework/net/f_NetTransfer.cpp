@@ -69,6 +69,11 @@ bool RunTransfer(svclib::IHttpClient& client, const std::function<bool()>& excha
     bool done = false, answered = false;
     std::string thrown;
     client.SetCancelFlag(&cancel);
+    // The flag goes with this frame: the client must not keep it, whatever happens here.
+    struct TFlagScope {
+        svclib::IHttpClient& Client;
+        ~TFlagScope() { Client.SetCancelFlag(nullptr); }
+    } flag{client};
     std::thread worker([&] {
         bool ok = false;
         std::string error;
@@ -101,7 +106,6 @@ bool RunTransfer(svclib::IHttpClient& client, const std::function<bool()>& excha
         }
     }
     worker.join();
-    client.SetCancelFlag(nullptr);
     if (answered) return true;
     failure = thrown.empty() ? client.GetLastErrorText() : thrown;
     return false;

@@ -663,7 +663,7 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxAnswerSize));
 
     bool cancelled = false;
-    const auto rc = static_cast<CURLcode>(RunTransfer(cancelled));
+    const auto rc = static_cast<CURLcode>(Transfer(cancelled));
     exchange.Sent = static_cast<size_t>(bodySize);
     if (cancelled) {
         exchange.Answer.clear();
@@ -700,7 +700,7 @@ bool THttpClient::Cancelled() const {
     return cancel && cancel->load();
 }
 
-int32_t THttpClient::RunTransfer(bool& cancelled) {
+int32_t THttpClient::Transfer(bool& cancelled) {
     // The longest the wait for the socket lasts before the cancel flag is looked at again.
     constexpr int PollMs = 50;
     CURL* h = FCurl->Handle;

@@ -108,7 +108,7 @@ private:
                      std::string& location);
     // Runs the prepared transfer until it ends or the cancel flag is set (`cancelled`); libcurl's
     // code of its end.
-    int32_t RunTransfer(bool& cancelled);
+    int32_t Transfer(bool& cancelled);
     bool Cancelled() const;
     // Header lines of one request: `first` in order, the shared parameters, the extra headers.
     std::vector<std::pair<std::string, std::string>> RequestHeaders(
