@@ -218,6 +218,27 @@ struct TTaxServer::TImpl {
     TActionFinder ActionFinder;
     TAnsweredObserver Observer;
     std::vector<TRequest> Requests;
+    // Per key: how many answers are still to be held back, and for how long.
+    std::map<TRouteKey, std::pair<int, std::chrono::milliseconds>> Stalls;
+    int Holding = 0;
+
+    // Holds the request back, before anything is done with it, when a stall of one of its keys
+    // is left; stopping the server ends the hold.
+    void Stall(const TRequest& request) {
+        std::unique_lock<std::mutex> lock(Lock);
+        for (const TRouteKey& key :
+             {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
+            if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
+            auto it = Stalls.find(key);
+            if (it == Stalls.end() || it->second.first <= 0) continue;
+            --it->second.first;
+            const std::chrono::milliseconds hold = it->second.second;
+            ++Holding;
+            StopSignal.wait_for(lock, hold, [this] { return Stopping; });
+            --Holding;
+            return;
+        }
+    }
 
     // The answer of the first guard of the request's keys that turns it away.
     std::optional<TAnswer> Guarded(const TRequest& request) {
@@ -285,6 +306,7 @@ struct TTaxServer::TImpl {
             Requests.push_back(request);
         }
 
+        Stall(request);
         TAnswer answer;
         bool turnedAway = false;
         try {
@@ -447,6 +469,16 @@ TEffect TTaxServer::EffectOf(const TRequest& request) const {
 void TTaxServer::QueueAnswer(const TRouteKey& key, TAnswer answer) {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
     FImpl->Routes[key].Queue.push_back(std::move(answer));
+}
+
+void TTaxServer::StallAnswers(const TRouteKey& key, int count, std::chrono::milliseconds hold) {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    FImpl->Stalls[key] = {count, hold};
+}
+
+int TTaxServer::HeldAnswers() const {
+    std::lock_guard<std::mutex> lock(FImpl->Lock);
+    return FImpl->Holding;
 }
 
 void TTaxServer::SetPendingPolls(const TRouteKey& key, int polls, TAnswer pending) {

@@ -121,6 +121,12 @@ public:
     // The next `polls` requests of `key` get `pending` (an asynchronous answer not ready yet).
     void SetPendingPolls(const TRouteKey& key, int polls, TAnswer pending);
     int PendingPolls(const TRouteKey& key) const;
+    // The next `count` requests of `key` are held for `hold` as they arrive, before any guard,
+    // route or handler sees them, as a server that stalls and then answers; stopping the server
+    // ends the hold.
+    void StallAnswers(const TRouteKey& key, int count, std::chrono::milliseconds hold);
+    // The requests a stall holds right now.
+    int HeldAnswers() const;
     // Runs before every answer of `key` routed from the network; what it answers is sent
     // instead, and the request is neither routed nor told to the observer. Replay skips it: what
     // is replayed was taken once.

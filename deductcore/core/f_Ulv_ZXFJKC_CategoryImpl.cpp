@@ -39,8 +39,11 @@ int32_t TUlv_ZXFJKC_CategoryManager::DownloadUpdates(const std::string&,
             FErrorInfo->Clear();
             if (progress) progress->Start("正在下载专项附加扣除信息...", 100, "进度");
             const std::string year = CurrentYear();
+            // The bar moves on by itself while the tax authority answers.
+            if (progress) progress->RunTo(0, 45);
             const std::optional<std::string> answer =
                 PostDocument(DownloadAction, nlohmann::json{{"nd", year}}.dump(), *FErrorInfo);
+            if (progress) progress->StopRun();
             if (!answer) return -1;
             if (!AnswerWithinBounds(*answer)) {
                 FErrorInfo->SetError(

@@ -15,6 +15,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/net/f_NetInfoImpl.h"
+#include "framework/net/f_NetTransfer.h"
 #include "host/IPlatformManager.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
@@ -177,9 +178,16 @@ int32_t TNetManager::ResetClient() {
 
 // --- sending
 
+bool TNetManager::RefusedWhileWaiting() {
+    if (!TransferWaiting()) return false;
+    SetError(1, TransferBusyText);
+    return true;
+}
+
 int32_t TNetManager::HttpPost(INetInfo* info) {
     return Guarded("TNetManager.HttpPost", [&]() -> int32_t {
         if (info == nullptr || !info->GetRequestHead()) throw rtl::Exception("请求信息为空！");
+        if (RefusedWhileWaiting()) return -1;
         if (ResetClient() != 0) {
             SetError(1, "连接税务局受理服务器失败！");
             return -1;
@@ -199,7 +207,7 @@ int32_t TNetManager::HttpPost(INetInfo* info) {
         }
         // The first answer only says the request was taken; the feedback follows.
         for (int32_t round = 1; round < head->GetYBQQCS(); ++round) {
-            WaitWithMessages(head->GetYBFKSJ() * 1000, true);
+            if (!WaitWithMessages(head->GetYBFKSJ() * 1000, true)) return -1;
             result = SendRequest(*info, 2);
             if (result == 0) break;
         }
@@ -216,19 +224,22 @@ int32_t TNetManager::SendRequest(INetInfo& info, int32_t mode) {
     SetLogFolder(info);
     auto client = SharedHttpClient();
     TAnswerBoundScope bound(*client, info.GetMaxAnswerBytes());
-    if (client->PostRequest(FRequestParams.Get(), FResponseParams.Get(), 0)) {
+    std::string reason;
+    if (RunTransfer(
+            *client,
+            [&] { return client->PostRequest(FRequestParams.Get(), FResponseParams.Get(), 0); },
+            reason, FTransferHooks())) {
         DebugWriteLog("POST数据成功");
         if (PhraseHttpRespose(info) != 0) return -1;
         return PhraseSBHeadFile(info);
     }
     // Whatever code the client reports, the caller must see that nothing was answered.
-    const std::string reason = client->GetLastErrorText();
     SetError(-1, reason.empty() ? std::string("向税务局受理服务器发送请求失败！")
                                 : rtl::Format("向税务局受理服务器发送请求失败：%s", {reason}));
     return -1;
 }
 
-void TNetManager::WaitWithMessages(int32_t waitMs, bool advance) {
+bool TNetManager::WaitWithMessages(int32_t waitMs, bool advance) {
     rtl::Ref<svclib::IProgressView> view;
     if (advance) {
         try {
@@ -245,11 +256,16 @@ void TNetManager::WaitWithMessages(int32_t waitMs, bool advance) {
     }
     const auto start = FWaitHooks.Now();
     const milliseconds total(std::max(waitMs, 0));
+    const TTransferWaitHooks cancel = FTransferHooks();
     int64_t advancedAt = 0;
     for (;;) {
         auto elapsed = std::chrono::duration_cast<milliseconds>(FWaitHooks.Now() - start);
         if (elapsed >= total) break;
         FWaitHooks.Pump(total - elapsed);
+        if (cancel.PollCancel && cancel.PollCancel()) {
+            SetError(svclib::hceCancelled, svclib::CancelledText);
+            return false;
+        }
         elapsed = std::chrono::duration_cast<milliseconds>(FWaitHooks.Now() - start);
         const int64_t seconds = elapsed.count() / 1000;
         if (seconds != advancedAt + 1) continue;
@@ -258,6 +274,7 @@ void TNetManager::WaitWithMessages(int32_t waitMs, bool advance) {
             view->SetPosition(view->GetPosition() + step);
         }
     }
+    return true;
 }
 
 // --- new envelopes

@@ -8,6 +8,7 @@
 
 #include "framework/BusinessObject.h"
 #include "framework/net/f_NetIntf.h"
+#include "framework/net/f_NetTransfer.h"
 #include "rtl/Interface.h"
 #include "svclib/IHttpClient.h"
 
@@ -76,6 +77,10 @@ public:
     rtl::Ref<INetInfo> NewNetInfo(std::string_view actionCode) override;
 
     void SetWaitHooks(TNetWaitHooks hooks) { FWaitHooks = std::move(hooks); }
+    // Where the wait for a transfer looks for a cancel (f_NetTransfer.h); a test sets its own.
+    void SetTransferHooks(TTransferWaitHooks hooks) {
+        FTransferHooks = [hooks = std::move(hooks)] { return hooks; };
+    }
 
 protected:
     // Runs an operation between its traces; an exception is logged as "[name]" + text, stored
@@ -83,6 +88,9 @@ protected:
     template <class F>
     int32_t Guarded(std::string_view name, F&& body);
     void ReportError(std::string_view name, std::string_view message);
+    // True, with the reason stored, when another request of this thread is still waiting for
+    // its answer: the request then must not begin.
+    bool RefusedWhileWaiting();
     // Stores the text that the caller shows.
     void SetError(int32_t code, std::string_view text) { FErrorInfo->SetError(code, text); }
 
@@ -109,8 +117,9 @@ protected:
     static bool HasSharedParam(std::string_view name);
     // The wait between feedback polls: lets events run until `milliseconds` have passed and,
     // with `advance`, moves the shared progress view on once a second, so that it reaches about
-    // its maximum when the wait ends.
-    void WaitWithMessages(int32_t milliseconds, bool advance);
+    // its maximum when the wait ends. False, with the cancel's text stored, when the user
+    // cancelled meanwhile.
+    bool WaitWithMessages(int32_t milliseconds, bool advance);
 
     // Fills the request header of a new envelope (Action.ini, agent, client, certificates).
     void InitNetInfo(INetInfo& info, std::string_view actionCode);
@@ -131,6 +140,11 @@ private:
     rtl::Ref<svclib::IHttpParams> FRequestParams;
     rtl::Ref<svclib::IHttpParams> FResponseParams;
     TNetWaitHooks FWaitHooks = TNetWaitHooks::Default();
+
+protected:
+    // The hooks of the next transfer's wait: by default taken anew, so that the progress view in
+    // use then is the one watched.
+    std::function<TTransferWaitHooks()> FTransferHooks = TTransferWaitHooks::Default;
 };
 
 template <class F>

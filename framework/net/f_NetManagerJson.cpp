@@ -12,6 +12,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/net/f_NetTransfer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
@@ -137,10 +138,14 @@ void TNetManagerJsonBase::SetRequestLogFolder(svclib::IHttpClient& client, INetI
 bool TNetManagerJsonBase::PostBody(svclib::IHttpClient& client, INetInfo& info,
                                    const std::string& address, std::string& answer) {
     TAnswerBoundScope bound(client, info.GetMaxAnswerBytes());
-    if (client.PostStream(address, FBody, answer, 0)) return true;
+    std::string reason;
+    if (RunTransfer(
+            client, [&] { return client.PostStream(address, FBody, answer, 0); }, reason,
+            FTransferHooks()))
+        return true;
     // Whatever the client's code, the caller must learn that nothing was answered, and the
-    // clerk what happened on the way (a time-out, a refused connection, an error status).
-    const std::string reason = client.GetLastErrorText();
+    // clerk what happened on the way (a time-out, a refused connection, an error status, a
+    // cancel).
     SetError(1, reason.empty() ? std::string(NotPostedText) : reason);
     DebugLogError("POST请求失败:" + address, reason);
     return false;
@@ -259,6 +264,7 @@ TNetManagerJson::TFeedback TNetManagerJson::ReadFeedback(INetInfo& info) {
 int32_t TNetManagerJson::HttpPost(INetInfo* info) {
     return Guarded("TNetManagerJson.HttpPost", [&]() -> int32_t {
         if (info == nullptr || !info->GetRequestHead()) throw rtl::Exception("请求信息为空！");
+        if (RefusedWhileWaiting()) return -1;
         // Settings saved since the last request (the time-out among them) apply from this one.
         SetNetParam();
         auto head = info->GetRequestHead();
@@ -269,7 +275,7 @@ int32_t TNetManagerJson::HttpPost(INetInfo* info) {
         // The progress of the one action that shows its own is left alone.
         const bool advance = head->GetACTION_CODE() != "J062";
         for (int32_t round = 1; round < head->GetYBQQCS(); ++round) {
-            WaitWithMessages(WaitMilliseconds(head->GetYBFKSJ()), advance);
+            if (!WaitWithMessages(WaitMilliseconds(head->GetYBFKSJ()), advance)) return -1;
             if (PostJson(*info, 2) == -1) return -1;
             switch (ReadFeedback(*info)) {
                 case TFeedback::Done:

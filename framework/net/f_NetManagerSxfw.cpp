@@ -100,6 +100,7 @@ int32_t TNetManagerSxfw::BuildHttpRequest(INetInfo& info) {
 int32_t TNetManagerSxfw::HttpPost(INetInfo* info) {
     return Guarded("TNetManagerSxfw.HttpPost", [&]() -> int32_t {
         if (info == nullptr || !info->GetRequestHead()) throw rtl::Exception("请求信息为空！");
+        if (RefusedWhileWaiting()) return -1;
         if (CheckRequest(*info) != 0) return -1;
         if (ResetClient() != 0) {
             SetError(1, ConnectFailedText);

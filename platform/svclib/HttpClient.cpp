@@ -335,12 +335,21 @@ void THttpParams::SetBody(std::string body) {
 
 struct THttpClient::TCurl {
     CURL* Handle = nullptr;
+    // The exchange runs through a multi handle, so that its wait comes back often enough to
+    // see the cancel flag.
+    CURLM* Multi = nullptr;
     TCurl() {
         EnsureCurlGlobal();
         Handle = curl_easy_init();
+        Multi = curl_multi_init();
+        if (!Multi && Handle) {
+            curl_easy_cleanup(Handle);
+            Handle = nullptr;
+        }
     }
     ~TCurl() {
         if (Handle) curl_easy_cleanup(Handle);
+        if (Multi) curl_multi_cleanup(Multi);
     }
     TCurl(const TCurl&) = delete;
     TCurl& operator=(const TCurl&) = delete;
@@ -653,8 +662,15 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &answerHeaders);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxAnswerSize));
 
-    CURLcode rc = curl_easy_perform(h);
+    bool cancelled = false;
+    const auto rc = static_cast<CURLcode>(Transfer(cancelled));
     exchange.Sent = static_cast<size_t>(bodySize);
+    if (cancelled) {
+        exchange.Answer.clear();
+        exchange.AnswerHeaders.clear();
+        SetError(hceCancelled, CancelledText);
+        return false;
+    }
     if (answer.TooLarge || answerHeaders.TooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         SetError(hceAnswerTooLarge, "服务器返回的数据超过上限。");
         return false;
@@ -679,9 +695,52 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     return true;
 }
 
+bool THttpClient::Cancelled() const {
+    const std::atomic<bool>* cancel = FCancel.load();
+    return cancel && cancel->load();
+}
+
+int32_t THttpClient::Transfer(bool& cancelled) {
+    // The longest the wait for the socket lasts before the cancel flag is looked at again.
+    constexpr int PollMs = 50;
+    CURL* h = FCurl->Handle;
+    CURLM* multi = FCurl->Multi;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        if (Cancelled()) {
+            cancelled = true;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            rc = CURLE_GOT_NOTHING;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, PollMs, nullptr) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, h);
+    return static_cast<int32_t>(rc);
+}
+
 bool THttpClient::Perform(TExchange& exchange) {
     if (!Initialize(false)) return false;
     SetError(hceNone, "");
+    if (Cancelled()) {
+        SetError(hceCancelled, CancelledText);
+        WriteLog(exchange.Url, 0, 0, 0);
+        return false;
+    }
     std::string url = exchange.Url;
     long status = 0;
     bool ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,7 @@ public:
     bool PostStream(std::string_view address, std::string_view body, std::string& answer,
                     int32_t flags) override;
     bool PostData(std::string_view address, std::string_view body, std::string& answer) override;
+    void SetCancelFlag(const std::atomic<bool>* cancel) override { FCancel = cancel; }
     std::string ClassName() const override { return "THttpClient"; }
 
 private:
@@ -104,6 +106,10 @@ private:
     bool Perform(TExchange& exchange);
     bool PerformOnce(TExchange& exchange, const std::string& url, long& status,
                      std::string& location);
+    // Runs the prepared transfer until it ends or the cancel flag is set (`cancelled`); libcurl's
+    // code of its end.
+    int32_t Transfer(bool& cancelled);
+    bool Cancelled() const;
     // Header lines of one request: `first` in order, the shared parameters, the extra headers.
     std::vector<std::pair<std::string, std::string>> RequestHeaders(
         std::vector<std::pair<std::string, std::string>> first);
@@ -130,6 +136,8 @@ private:
     std::string FLogPath;
     std::string FCurrentSerial;
     int64_t FMaxAnswerSize = DefaultMaxAnswerSize;
+    // Read by the exchange without the lock: it is set while an exchange runs.
+    std::atomic<const std::atomic<bool>*> FCancel{nullptr};
 
     int32_t FLastErrorCode = 0;
     std::string FLastErrorText;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,7 +49,10 @@ enum THttpClientError : int32_t {
     hceAnswerTooLarge = 1004,  // the answer exceeds the size bound
     hceCAFile = 1005,          // the CA file set for TLS does not exist
     hceRedirect = 1006,        // a redirect to another server, or too many redirects
+    hceCancelled = 1007,       // the caller's cancel flag was set
 };
+// The text of hceCancelled, also for a wait between requests that a cancel ended.
+inline constexpr const char* CancelledText = "网络通信已取消。";
 
 // The HTTP(S) client of the exchanges with the tax authority's services. HTTPS always means
 // TLS 1.2 or later with the server's certificate and host name verified. Header values travel
@@ -123,6 +127,11 @@ struct IHttpClient : rtl::IInterface {
                             int32_t flags) = 0;
     // PostStream with flags 0.
     virtual bool PostData(std::string_view address, std::string_view body, std::string& answer) = 0;
+
+    // The flag the exchanges watch (nullptr: none). Once another thread sets it, the exchange in
+    // progress ends within a fraction of a second, and every later one at once, failing with
+    // hceCancelled; nothing of an answer is kept. The flag must outlive its being set here.
+    virtual void SetCancelFlag(const std::atomic<bool>* cancel) = 0;
 
 protected:
     ~IHttpClient() = default;

@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -21,7 +24,10 @@
 #include "taxsim/TrustingClient.h"
 #include "buildpaths/BuildPaths.h"
 #include "framework/f_CommonIntf.h"
+#include "host/shell/HostProgressView.h"
+#include "testing/Screenshot.h"
 #include "viewlib/controls/PopControl.h"
+#include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/grid/GridFrame.h"
 #include "winapi/TempDir.h"
 
@@ -587,6 +593,116 @@ TEST_F(ListActionsServerTest, ADownloadedChildOfTheTaxpayerOpensForBrowsingOnly)
     ASSERT_EQ(record->GetSBMXBs()->GetCount(), 1);
     EXPECT_EQ(record->GetSBMXBs()->GetSBMXB(0)->GetCJLY(), "0");
     EXPECT_EQ(record->GetSBMXBs()->GetSBMXB(0)->GetPropTextByName("ZNXM"), "小红");
+}
+
+// The download while the tax server stalls, driven as a clerk does: the progress window stays live
+// (a click on the disabled download button starts nothing) and its "取消" ends the download while
+// the server still holds its answer; nothing is stored and the view is usable again. The next
+// download asks, shows its progress and tells what it took.
+TEST_F(ListActionsServerTest, ACancelledDownloadStoresNothingAndTheNextOneRunsAsBefore) {
+    auto progress = rtl::MakeRef<host::THostProgressView>();
+    UI().SetProgressView(progress);
+    // The question itself, every person taken as reported to the tax authority.
+    ZXFJKCActionEnv().DownloadHint = [] {
+        viewlib::TDownloadHintEnv hint = viewlib::DownloadHintEnv();
+        hint.SubmissionState = [] { return 0; };
+        return viewlib::ShowXiaZZXFJKCHint(hint);
+    };
+    ZXFJKCActionEnv().ShowResultInfo = Saved.ShowResultInfo;
+    const auto& who = testsupport::TViewFixture::Persons()[0];
+    auto person = payeecore::TaxNsrManager()->GetNsrItemByNsrid(who.NSRID);
+    ASSERT_TRUE(person);
+    taxsim::TDeductionRecord held;
+    held.Djxh = Djxh;
+    held.Kind = "0201";
+    held.Nd = "2019";
+    held.Zzlx = person->GetZZLX();
+    held.Zzhm = person->GetZZHM();
+    held.Xm = person->GetXM();
+    held.Rows = R"([{"t":"0","f":{"ZNXM":"小红","ZNZZLX":"201","ZNZZHM":"110101201506010029",
+        "ZNCSNY":"2015-06-01","ZNGJDQ":"156","SJYJD":"20","SJYRQQ":"2021-09-01","JDGJDQ":"156",
+        "JDXX":"某小学","FPBL":"100","KCYXQQ":"2019-01-01","KCYXQZ":"2019-12-31","CJLY":"0"}}])";
+    Register.AddCollected(held);
+    // The first download's answer is held for far longer than any cancel may take.
+    Server.StallAnswers(taxsim::TRouteKey::ByAction(taxsim::TDeductionRegister::DownloadAction), 1,
+                        std::chrono::seconds(30));
+
+    TFrm_ZXFJKCList* view = Open(TZXFJKCKind::ZNJY);
+    ASSERT_NE(view, nullptr);
+    // Whether the person's stored record holds the downloaded child.
+    auto stored = [&] {
+        rtl::Ref<IUlv_ZXFJKC_SBZB> record;
+        Manager->Real->LoadObject("2019", person.Get(), record, nullptr);
+        if (!record) return false;
+        auto rows = record->GetSBMXBs();
+        for (int32_t i = 0; i < rows->GetCount(); ++i)
+            if (rows->GetSBMXB(i)->GetPropTextByName("ZNXM") == "小红") return true;
+        return false;
+    };
+    ASSERT_FALSE(stored());
+    // What the scripted dialogs were asked, in order, since the last look.
+    auto asked = [&] {
+        std::vector<std::string> seen;
+        for (const auto& r : UI().Records())
+            seen.push_back((r.What == Call::Confirm ? "? " : "! ") + r.Text);
+        UI().Clear();
+        return seen;
+    };
+    asked();
+    UI().QueueResult(svclib::mrYes);
+    const std::string question = "是否确认要从税务局端下载更新专项附加扣除采集信息？信息下载存在"
+                                 "一至三天的延迟，如下载不到请隔天重试。";
+
+    // Looked at from the events the window's thread runs while the download waits.
+    bool clicked = false, liveMeanwhile = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QDialog* window = progress->Window();
+        if (clicked || !window || !window->isVisible() || Server.HeldAnswers() != 1) return;
+        clicked = true;
+        // The list's buttons are off meanwhile, and a click on the download button starts
+        // nothing.
+        liveMeanwhile = !view->btnDownLoad->isEnabled() && !view->btn_SB->isEnabled();
+        QTest::mouseClick(view->btnDownLoad, Qt::LeftButton);
+        testsupport::SaveScreenshot(*window, "deductview_download_progress.png");
+        QPushButton* cancel = nullptr;
+        for (auto* b : window->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("取消")) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(10);
+    QTest::mouseClick(view->btnDownLoad, Qt::LeftButton);
+    user.stop();
+    ASSERT_TRUE(clicked) << ::testing::PrintToString(asked());
+    EXPECT_TRUE(liveMeanwhile);
+    // Ended while the server still held the answer.
+    EXPECT_EQ(Server.HeldAnswers(), 1);
+    EXPECT_EQ(asked(), (std::vector<std::string>{"? " + question, "! 网络通信已取消。"}));
+    EXPECT_EQ(Steps, std::vector<std::string>{"Ca"});
+    EXPECT_FALSE(progress->GetVisible());
+    EXPECT_FALSE(view->tmrInit->isActive());
+    EXPECT_TRUE(view->btnDownLoad->isEnabled());
+    EXPECT_FALSE(stored());
+
+    // The next download: asked, its progress shown while it runs, its result told.
+    Steps.clear();
+    UI().QueueResult(svclib::mrYes);
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || progress->GetVisible(); });
+    watch.start(5);
+    QTest::mouseClick(view->btnDownLoad, Qt::LeftButton);
+    watch.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "? " + question, "! 下载完成，共更新1条专项附加扣除信息。"}));
+    EXPECT_EQ(Steps, std::vector<std::string>{"Ca"});
+    EXPECT_FALSE(progress->GetVisible());
+    EXPECT_TRUE(view->tmrInit->isActive());
+    testenv::TDeductViewEnv::WaitLoaded(*view);
+    EXPECT_TRUE(stored());
+    EXPECT_TRUE(view->btnDownLoad->isEnabled());
 }
 
 // Report and feedback through the window against the local tax server with the real services:

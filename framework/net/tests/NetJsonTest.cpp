@@ -263,6 +263,51 @@ TEST_F(JsonNetTest, APendingFeedbackIsPolledUntilAnswered) {
     EXPECT_EQ(ErrorText(*manager), "");
 }
 
+// The progress view's cancel ends a request the server holds (while it still holds it) and the
+// wait between feedback polls; nothing more is sent. A request that an event of the wait asks for
+// is refused before anything of it begins. Afterwards requests go out as before.
+TEST_F(JsonNetTest, ACancelEndsTheRequestOrTheWaitAndARequestAskedForMeanwhileIsRefused) {
+    auto manager = NewJsonManager();
+    FJson.SetAnswer("J030", {"SUCCESS", "", "", "", R"({"data":{}})"});
+    FServer.StallAnswers(TRouteKey::ByAction("J030"), 1, std::chrono::seconds(30));
+    int32_t nested = 0;
+    std::string nestedText;
+    FProgress->CancelWhen = [&] {
+        if (FServer.HeldAnswers() == 0) return false;
+        if (nestedText.empty()) {
+            auto other = NewJsonRequest(*manager, "J062", "{}");
+            nested = manager->HttpPost(other.Get());
+            nestedText = ErrorText(*manager);
+        }
+        return true;
+    };
+    auto info = NewJsonRequest(*manager, "J030", R"({"a":1})");
+    EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+    EXPECT_EQ(ErrorText(*manager), svclib::CancelledText);
+    EXPECT_EQ(FServer.HeldAnswers(), 1);
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(nestedText, TransferBusyText);
+    // The held request arrived; the server never took it.
+    ASSERT_EQ(FServer.RequestCount(), 1u);
+    EXPECT_EQ(FServer.Requests()[0].Path, "/dudi/service/J030");
+    EXPECT_TRUE(FJson.Received().empty());
+
+    // Cancelled in the first wait between polls: the first request only.
+    FJson.SetFeedbackPolls("J900", 2);
+    const int pumps = FClock.Pumps;
+    FProgress->CancelWhen = [&] { return FClock.Pumps > pumps; };
+    info = NewJsonRequest(*manager, "J900", "{}");
+    EXPECT_EQ(manager->HttpPost(info.Get()), -1);
+    EXPECT_EQ(ErrorText(*manager), svclib::CancelledText);
+    EXPECT_EQ(FJson.Received().size(), 1u);
+    EXPECT_EQ(FClock.Elapsed(), milliseconds(250));
+
+    FProgress->CancelWhen = {};
+    info = NewJsonRequest(*manager, "J030", R"({"a":2})");
+    EXPECT_EQ(manager->HttpPost(info.Get()), 0) << ErrorText(*manager);
+    EXPECT_EQ(FJson.Received().size(), 2u);
+}
+
 TEST_F(JsonNetTest, AFeedbackStillPendingAfterTheLastRoundFails) {
     auto manager = NewJsonManager();
     FJson.SetFeedbackPolls("J900", 10);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -135,6 +136,9 @@ public:
 class TWatchedProgressView : public svclib::TSilentProgressView {
 public:
     bool GetVisible() override { return true; }
+    // The user's cancel, as the test decides it while a request waits.
+    bool GetCancelled() override { return CancelWhen && CancelWhen(); }
+    std::function<bool()> CancelWhen;
     void SetPosition(int32_t pos) override {
         Positions.push_back(pos);
         TSilentProgressView::SetPosition(pos);

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -310,6 +311,41 @@ TEST_F(HttpClientTest, PostStreamAndPostDataSendJsonToTheGivenAddress) {
     EXPECT_EQ(requests[0].Body, body);
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/json; charset=UTF-8");
     EXPECT_EQ(requests[1].Body, "{}");
+}
+
+// A cancel set by another thread ends a stalled exchange while the server still holds its
+// answer, keeps nothing of it, and fails every later exchange at once until the flag goes.
+TEST_F(HttpClientTest, TheCancelFlagEndsAStalledExchangeAndTheNextOnesUntilItIsRemoved) {
+    const auto key = TRouteKey::ByPath("/dudi/service/J133");
+    server.Handle(key, [](const TRequest&) { return TAnswer::Json(R"({"type":"SUCCESS"})"); });
+    server.StallAnswers(key, 1, std::chrono::seconds(30));
+    std::atomic<bool> cancel{false};
+    client->SetCancelFlag(&cancel);
+    std::thread canceller([&] {
+        while (server.HeldAnswers() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel = true;
+    });
+    std::string answer = "stale";
+    const bool posted = client->PostStream(Url("/dudi/service/J133"), "{}", answer, 0);
+    canceller.join();
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(client->GetLastErrorCode(), svclib::hceCancelled);
+    EXPECT_EQ(client->GetLastErrorText(), "网络通信已取消。");
+    EXPECT_EQ(answer, "");
+    // Ended before the stall did.
+    EXPECT_EQ(server.HeldAnswers(), 1);
+
+    auto request = client->GetRequestParams();
+    auto response = client->GetResponseParams();
+    request->SetBody("x");
+    EXPECT_FALSE(client->PostRequest(request.Get(), response.Get(), 0));
+    EXPECT_EQ(client->GetLastErrorCode(), svclib::hceCancelled);
+    EXPECT_EQ(server.RequestCount(), 1u);
+
+    client->SetCancelFlag(nullptr);
+    ASSERT_TRUE(client->PostStream(Url("/dudi/service/J133"), "{}", answer, 0))
+        << client->GetLastErrorText();
+    EXPECT_EQ(answer, R"({"type":"SUCCESS"})");
 }
 
 TEST_F(HttpClientTest, AnAnswerThatIsNotASuccessFailsWithItsStatusAndKeepsItsBody) {

@@ -80,8 +80,12 @@ private:
 
 class TPumpingUI : public svclib::TScriptedUIService {
 public:
-    rtl::Ref<svclib::IProgressView> GetProgressView() override { return Progress; }
+    rtl::Ref<svclib::IProgressView> GetProgressView() override {
+        return Shown ? Shown : rtl::Ref<svclib::IProgressView>(Progress);
+    }
     rtl::Ref<TPumpingProgress> Progress = rtl::MakeRef<TPumpingProgress>();
+    // A case that clicks the progress window sets the desktop's view here.
+    rtl::Ref<svclib::IProgressView> Shown;
 };
 
 class TCalcTaxEnv {

@@ -1,14 +1,20 @@
 // The calculation step, its detail dialogs and the declaration step through their windows over
 // the real managers and the local tax server.
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "excel/ExcelService.h"
+#include "host/shell/HostProgressView.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "testing/Screenshot.h"
 #include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
@@ -584,6 +590,73 @@ TEST_F(CalcTaxView, TheMonthIsDeclaredFollowedUpAmendedAndInvalidated) {
     // No temporary result file is left behind.
     for (const auto& f : fs::directory_iterator(framework::GlobalVarsSubAppInfo()->GetTempPath()))
         EXPECT_NE(f.path().extension(), ".~tmp") << f.path();
+}
+
+// The declaration and its feedback while the tax server stalls, driven through the windows: the
+// progress window's "取消" ends the request while the server still holds it (a second click on
+// the view meanwhile starts nothing); nothing is taken and the state is as before; the next
+// click sends again and is answered.
+TEST_F(CalcTaxView, ADeclarationOrItsFeedbackCancelledWhileTheServerStallsCanBeSentAgain) {
+    Month();
+    ASSERT_NE(OpenCalc(), nullptr);
+    Tfrm_YKYJReportDeclare* view = OpenDeclare();
+    ASSERT_NE(view, nullptr);
+    auto progress = rtl::MakeRef<host::THostProgressView>();
+    UI->Shown = progress;
+    struct {
+        const char* Action;
+        const char* Button;    // the button's caption before and after the cancel
+        const char* Status;    // the state shown before and after the cancel
+        const char* Answered;  // the button's caption once the request was answered
+    } cases[] = {
+        {"6012", "发送申报", "未申报", "获取反馈"},
+        {"6022", "获取反馈", nullptr, "更正申报"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        ASSERT_EQ(view->btnTwo->text().toStdString(), c.Button);
+        const QString status = c.Status ? QString::fromUtf8(c.Status) : view->lblStatus->text();
+        const size_t sent = Requests(c.Action);
+        const size_t taken = declarations.All().size();
+        ResultTexts.clear();
+        sim.Server.StallAnswers(taxsim::TRouteKey::ByAction(c.Action), 1, std::chrono::seconds(30));
+        // The requests cancelled before are held until the server stops.
+        const int held = sim.Server.HeldAnswers() + 1;
+        // Once the window shows and the server holds the request: a second click on the view,
+        // then 取消.
+        bool clicked = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QDialog* window = progress->Window();
+            if (clicked || !window || !window->isVisible() || sim.Server.HeldAnswers() != held)
+                return;
+            clicked = true;
+            view->btnTwo->click();
+            const std::string shot = std::string("withholdview_progress_") + c.Action + ".png";
+            testsupport::SaveScreenshot(*window, shot.c_str());
+            for (auto* b : window->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("取消")) QTest::mouseClick(b, Qt::LeftButton);
+        });
+        user.start(10);
+        QTest::mouseClick(view->btnTwo, Qt::LeftButton);
+        user.stop();
+        ASSERT_TRUE(clicked);
+        // Ended while the server still held it, which thus took nothing.
+        EXPECT_EQ(sim.Server.HeldAnswers(), held);
+        EXPECT_EQ(Requests(c.Action), sent + 1);
+        EXPECT_EQ(declarations.All().size(), taken);
+        ASSERT_EQ(ResultTexts.size(), 1u);
+        EXPECT_NE(ResultTexts[0].find("网络通信已取消。"), std::string::npos) << ResultTexts[0];
+        EXPECT_FALSE(progress->GetVisible());
+        EXPECT_EQ(view->lblStatus->text(), status);
+        EXPECT_EQ(view->btnTwo->text().toStdString(), c.Button);
+        EXPECT_TRUE(view->btnTwo->isEnabled());
+
+        QTest::mouseClick(view->btnTwo, Qt::LeftButton);
+        EXPECT_EQ(view->btnTwo->text().toStdString(), c.Answered);
+    }
+    EXPECT_EQ(declarations.All().size(), 1u);
+    EXPECT_EQ(view->lblStatus->text(), QStringLiteral("申报成功,未扣款"));
 }
 
 TEST_F(CalcTaxView, SendingIsRefusedWithoutARequest) {
