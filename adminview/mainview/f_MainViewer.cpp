@@ -477,6 +477,10 @@ void Tfrm_MainViewer::dtSDYFClick() {
 
 void Tfrm_MainViewer::SDYFSelected(QLabel* year, QLabel* month) {
     FRules->SetPickerVisible(FPicker->Shown());
+    // A month chosen (or the current-month link) closes the picker before what the choice
+    // starts: the add dialog, a question or a message opens over the page, not under a picker
+    // left drawn on it until the choice is done.
+    if (month || !year) FPicker->SetPickerVisible(false);
     FRules->SetYearLabel(FPicker->lblNF->text());
     FRules->SDYFSelected(year ? std::optional<QString>(year->text()) : std::nullopt,
                          month ? std::optional<QString>(month->text()) : std::nullopt);

@@ -418,9 +418,13 @@ TCheck TVieifyRun::CheckNumberByKind() {
 
 TCheck TVieifyRun::CheckResidentNumber() {
     const std::string& zzhm = P->FZZHM();
-    if (rtl::GbkLength(zzhm) != 18)
-        return Failure("ZZHM", rtl::Format("姓名【%s】,身份证号码【%s】身份证必须为18位。",
-                                           {rtl::ShownText(P->FXM), rtl::ShownText(zzhm)}));
+    if (rtl::GbkLength(zzhm) != 18) {
+        // The number is often checked before a name is typed: an empty name is not echoed.
+        const std::string number =
+            rtl::Format("身份证号码【%s】身份证必须为18位。", {rtl::ShownText(zzhm)});
+        if (P->FXM.empty()) return Failure("ZZHM", number);
+        return Failure("ZZHM", rtl::Format("姓名【%s】,", {rtl::ShownText(P->FXM)}) + number);
+    }
     if (P->FSFBMD) return std::nullopt;
     std::string message;
     switch (FFuncs->CheckSFZ(zzhm, message)) {

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,8 @@
 #include "testing/ViewFixture.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
+#include "viewlib/controls/MonthCalendar.h"
+#include "viewlib/controls/MsgHint.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/VertList.h"
@@ -1569,6 +1572,68 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
         EXPECT_TRUE(open);
         EXPECT_EQ(Env.Text("SELECT COUNT(*) FROM NSRJCXXZB WHERE ZZHM = '" + full + "'"), "0");
     }
+}
+
+// The calendar of an empty date of employment, opened and closed without a choice, leaves the
+// field empty; a day chosen in it is the field's date.
+TEST_F(EditorTest, AnEmptyDateStaysEmptyUntilADayIsChosen) {
+    Init();
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        [&] {
+            viewlib::TktXPTolvikDateEdit* date = d.dtpEdtRZSGRQ;
+            QLineEdit* field = date->EditControl();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClick(field, Qt::Key_Tab);
+            ASSERT_EQ(date->Text(), QString());
+            viewlib::TktXPCalendarForm* calendar = date->CalendarForm();
+            for (bool escape : {true, false}) {
+                SCOPED_TRACE(escape ? "Escape" : "a click elsewhere");
+                QTest::mouseClick(date, Qt::LeftButton, {}, date->ButtonRect().center());
+                ASSERT_TRUE(calendar->isVisible());
+                if (escape)
+                    QTest::keyClick(calendar, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(calendar, Qt::LeftButton, {},
+                                      QPoint(calendar->width() + 30, calendar->height() / 2));
+                QApplication::processEvents();
+                EXPECT_FALSE(calendar->isVisible());
+                EXPECT_EQ(date->Text(), QString()) << "no day was chosen";
+                EXPECT_FALSE(date->Date().isValid());
+            }
+            QTest::mouseClick(date, Qt::LeftButton, {}, date->ButtonRect().center());
+            ASSERT_TRUE(calendar->isVisible());
+            const QDate day = calendar->Calendar().Cells()[17].Date;
+            QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->CellRect(17).center());
+            EXPECT_EQ(date->Date(), day);
+        }();
+        d.FCheckClose = false;
+        return 0;
+    });
+}
+
+// Names pasted as lines of a list are refused in 姓名, with the balloon saying why: they would
+// pass for one name run together.
+TEST_F(EditorTest, PastedLinesAreNoName) {
+    Init();
+    Open(nullptr, 0, [&](TfrmNsrEditView& d) {
+        [&] {
+            QTest::mouseClick(d.edtEdtXM, Qt::LeftButton);
+            QApplication::clipboard()->setText(QString::fromUtf8("王强\n李四\n张三"));
+            QTest::keySequence(d.edtEdtXM, QKeySequence::Paste);
+            EXPECT_EQ(d.edtEdtXM->text(), QString());
+            EXPECT_EQ(d.edtEdtXM->CustomedHintText(), viewlib::TEditRules::MultiLineRefusal());
+            ASSERT_NE(d.edtEdtXM->Balloon(), nullptr);
+            EXPECT_TRUE(d.edtEdtXM->Balloon()->isVisible());
+            // One name copied from a cell, with the cell's line break, is taken.
+            QApplication::clipboard()->setText(QString::fromUtf8("王强\r\n"));
+            QTest::keySequence(d.edtEdtXM, QKeySequence::Paste);
+            EXPECT_EQ(d.edtEdtXM->text(), QString::fromUtf8("王强"));
+        }();
+        d.FCheckClose = false;
+        return 0;
+    });
 }
 
 // The editor watches every input, yet a click into an input is the input's: it takes the focus

@@ -82,8 +82,9 @@ void TPropertyEditLink::SetCellValue(const QVariant& value) {
         else
             FEdit->setText(text);
     } else if (FDate) {
-        // An empty cell shows an empty date edit.
-        if (IsNull(value) || (IsDate(value) && VariantToDouble(value) == 0))
+        // An empty cell shows an empty date edit, also when its record holds the stored form
+        // of no date.
+        if (IsNoDate(value))
             FDate->SetDate(QDate());
         else if (IsDate(value))
             FDate->SetDate(value.toDateTime().date());

@@ -38,7 +38,11 @@ TktXPTolvikDateEdit::TktXPTolvikDateEdit(QWidget* parent)
     setFocusProxy(FEdit);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { update(); });
     FCalendar = new TktXPCalendarForm(this);
-    FCalendar->OnSelectDate = [this](const QDate& d) { return !OnSelectDate || OnSelectDate(d); };
+    FCalendar->OnSelectDate = [this](const QDate& d) {
+        if (OnSelectDate && !OnSelectDate(d)) return false;
+        FChosen = d;
+        return true;
+    };
     FCalendar->OnCloseUp = [this] { CloseUp(); };
     FCalendar->OnDrawCell = [this](QPainter& p, const QRect& r, TCalendarData& cell) {
         if (OnDrawDateCaption) OnDrawDateCaption(this, p, r, cell);
@@ -143,10 +147,12 @@ bool TktXPTolvikDateEdit::ClearButtonShown() const {
 void TktXPTolvikDateEdit::DropDown() {
     ReleaseBalloon();
     const auto n = ParseText();
-    // A text that is no date opens the calendar on today.
+    // The calendar opens on the field's date, else on today; the field keeps what it shows until
+    // a day is chosen.
     const QDate date = n.Ok && n.Date.isValid() ? n.Date : QDate::currentDate();
-    SetDate(date);
+    FChosen = QDate();
     auto& cal = FCalendar->Calendar();
+    cal.SetDate(date);
     cal.SetViewMode(FMode);
     FCalendar->Arrange();
     const QRect screen =
@@ -166,10 +172,13 @@ void TktXPTolvikDateEdit::DropDown() {
 }
 
 void TktXPTolvikDateEdit::CloseUp() {
-    // The calendar's date goes back into the field, also when it was only navigated.
+    // Only a chosen day goes into the field: a calendar closed by Escape or a click elsewhere
+    // leaves it as it was, also after paging to another month.
     if (FClosing) return;
     FClosing = true;
-    SetDate(FCalendar->Calendar().Date());
+    const QDate chosen = FChosen;
+    FChosen = QDate();
+    if (chosen.isValid()) SetDate(chosen);
     FClosing = false;
     update();
 }

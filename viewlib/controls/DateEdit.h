@@ -45,7 +45,8 @@ public:
     bool Normalize();
     // Whether the typed text reads as a date of the mode (an empty text does: no date).
     bool TextIsDate() const { return ParseText().Ok; }
-    // Opens the calendar under the box (above it when there is no room below).
+    // Opens the calendar under the box (above it when there is no room below) on the field's date,
+    // else on today. Only a day chosen there changes the field.
     void DropDown();
     // The clear or calendar button.
     QRect ButtonRect() const;
@@ -88,6 +89,8 @@ private:
     QLineEdit* FEdit = nullptr;
     TktXPCalendarForm* FCalendar = nullptr;
     QDate FDate;
+    // The day clicked in the open calendar, written into the field when it closes.
+    QDate FChosen;
     QString FDateFmt;
     TCalendarMode FMode = TCalendarMode::cmDays;
     bool FHover = false;

@@ -1,5 +1,6 @@
 #include "viewlib/controls/EditRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace viewlib {
@@ -57,18 +58,43 @@ bool TEditRules::AcceptsKey(const QString& text, int selStart, int selLength, QC
     return AcceptsText(next);
 }
 
+namespace {
+
+bool IsLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return u == '\r' || u == '\n' || u == '\v' || u == '\f' || u == 0x85 || u == 0x2028 ||
+           u == 0x2029;
+}
+
+// The text without the line breaks at its ends.
+QString WithoutEndBreaks(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && IsLineBreak(text[first])) ++first;
+    while (last > first && IsLineBreak(text[last - 1])) --last;
+    return text.mid(first, last - first);
+}
+
+}  // namespace
+
+bool TEditRules::MultiLine(const QString& text) {
+    const QString inner = WithoutEndBreaks(text);
+    return std::any_of(inner.begin(), inner.end(), IsLineBreak);
+}
+
+QString TEditRules::MultiLineRefusal() {
+    return QStringLiteral("此处只能填写一行内容，不能粘贴多行文本。");
+}
+
 std::optional<QString> TEditRules::Paste(const QString& text, int selStart, int selLength,
                                          const QString& pasted) const {
-    QString clean = pasted;
+    // Lines run together would pass for one value ("王强李四张三" as a name): refused.
+    if (MultiLine(pasted)) return std::nullopt;
+    QString clean = WithoutEndBreaks(pasted);
     if (Numeric()) {
         clean.remove(QLatin1Char(','));
         clean.remove(YuanSign);
         clean.remove(QLatin1Char('%'));
         clean = clean.simplified().remove(QLatin1Char(' '));
-    } else {
-        // One line only: the line breaks of a copied block become nothing.
-        clean.remove(QLatin1Char('\r'));
-        clean.remove(QLatin1Char('\n'));
     }
     QString next = text;
     next.replace(selStart, selLength, clean);

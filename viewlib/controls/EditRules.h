@@ -28,10 +28,17 @@ struct TEditRules {
     // Whether typing `ch` over the selection [selStart, selStart + selLength) of `text` is taken.
     bool AcceptsKey(const QString& text, int selStart, int selLength, QChar ch) const;
     // The text after pasting `pasted` over the selection, or nothing when the paste is refused
-    // (the text stays as it was). Numeric styles drop blanks, thousands separators and the
-    // style's own "￥" or "%" from the pasted text first.
+    // (the text stays as it was). Line breaks at the ends of the pasted text are dropped (a
+    // copied cell ends with one); a text of several lines is refused (see MultiLine). Numeric
+    // styles drop blanks, thousands separators and the style's own "￥" or "%" from the pasted
+    // text first.
     std::optional<QString> Paste(const QString& text, int selStart, int selLength,
                                  const QString& pasted) const;
+    // Whether a text holds a line break between two lines (CR, LF, VT, FF, NEL, U+2028,
+    // U+2029): "王强\n李四" does, "王强\r\n" does not. A one-line box takes no such text.
+    static bool MultiLine(const QString& text);
+    // What the box says when it refuses a text of several lines.
+    static QString MultiLineRefusal();
     // Whether `text` is a text the box may hold while typing ("" and a lone "-" included).
     bool AcceptsText(const QString& text) const;
     // The number of a numeric text without its decoration; 0 for empty or unreadable text.

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 
 #include "viewlib/controls/MsgHint.h"
@@ -97,7 +99,14 @@ bool TUlvEdit::PasteText(const QString& text) {
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     const int len = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
     const auto next = FRules.Paste(this->text(), start, len, text);
-    if (!next) return false;
+    if (!next) {
+        // Said at once, also while the focus is still in the context menu that pasted.
+        if (TEditRules::MultiLine(text)) {
+            SetCustomedHintText(TEditRules::MultiLineRefusal());
+            ShowBalloon();
+        }
+        return false;
+    }
     const int cursor = start + static_cast<int>(next->size() - this->text().size()) + len;
     setText(*next);
     setCursorPosition(cursor);
@@ -211,6 +220,16 @@ void TUlvEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TUlvEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the selection where it is clicked, through the paste rules.
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            PasteText(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (FFirstClick && event->button() == Qt::LeftButton) {
         FFirstClick = false;
@@ -231,11 +250,39 @@ void TUlvEdit::leaveEvent(QEvent* event) {
 }
 
 void TUlvEdit::contextMenuEvent(QContextMenuEvent* event) {
-    if (FRules.Numeric()) {
-        event->accept();
+    event->accept();
+    if (FRules.Numeric()) return;
+    // The menu's paste goes through the paste rules like the key.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt wires the menu's paste to QLineEdit::paste by name or by pointer, depending on its
+    // version.
+    for (QAction* action : menu->actions())
+        if (disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) ||
+            disconnect(action, &QAction::triggered, this, &QLineEdit::paste))
+            connect(action, &QAction::triggered, this,
+                    [this] { PasteText(QApplication::clipboard()->text()); });
+    menu->popup(event->globalPos());
+}
+
+void TUlvEdit::dropEvent(QDropEvent* event) {
+    // A text moved within the box is the box's own; one dropped from elsewhere is pasted.
+    if (event->source() == this || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
         return;
     }
-    QLineEdit::contextMenuEvent(event);
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    if (PasteText(event->mimeData()->text())) {
+        event->acceptProposedAction();
+        setFocus(Qt::MouseFocusReason);
+    } else {
+        event->ignore();
+    }
 }
 
 void TUlvEdit::changeEvent(QEvent* event) {

@@ -50,7 +50,9 @@ public:
     // Back to the box after its text was refused: the focus, and the whole text selected so
     // that what is typed next replaces it instead of being appended.
     void FocusRefused();
-    // Pastes `text` over the selection as the style allows; false when refused.
+    // Pastes `text` over the selection as the style allows; false when refused. A text of
+    // several lines is refused with the error balloon saying so. Every way text comes in (the
+    // paste key, the context menu's paste, the middle button's selection, a drop) ends here.
     bool PasteText(const QString& text);
     const TEditRules& Rules() const { return FRules; }
     // The frame's line and halo colours for the current state.
@@ -62,6 +64,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -96,5 +97,18 @@ QPoint PointOnScreen(const QWidget* w, const QPoint& local) {
 }
 
 QRect RectOnScreen(const QWidget* w) { return QRect(PointOnScreen(w, QPoint(0, 0)), w->size()); }
+
+QRect AvailableScreenOf(const QWidget* w) {
+    const QScreen* s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+QRect KeptWithin(QRect r, const QRect& area) {
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+    if (r.top() < area.top()) r.moveTop(area.top());
+    return r;
+}
 
 }  // namespace viewlib

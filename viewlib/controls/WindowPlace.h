@@ -27,5 +27,10 @@ bool StartWindowDrag(QWidget* w);
 QPoint PointOnScreen(const QWidget* w, const QPoint& local);
 // The rectangle `w` covers on the screen.
 QRect RectOnScreen(const QWidget* w);
+// The available area of the screen `w` is on (of the primary screen while it has none).
+QRect AvailableScreenOf(const QWidget* w);
+// `r` moved as little as it takes to lie within `area`; one wider or higher than the area keeps
+// its left or top edge on the area's. Popups and tips placed beside a control go through this.
+QRect KeptWithin(QRect r, const QRect& area);
 
 }  // namespace viewlib

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 
 namespace viewlib {
@@ -31,6 +32,13 @@ void RegisterSharedMetaTypes() {
 }
 bool IsDate(const QVariant& v) { return v.metaType().id() == QMetaType::QDateTime; }
 bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool IsNoDate(const QVariant& v) {
+    if (IsNull(v)) return true;
+    if (!IsDate(v)) return false;
+    const rtl::TDateTime d = FromQDateTime(v.toDateTime());
+    return d == 0 || d < rtl::MinDateTime + 0.5;
+}
 
 double VariantToDouble(const QVariant& v) {
     if (IsNull(v)) return 0;

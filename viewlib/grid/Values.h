@@ -27,6 +27,9 @@ bool IsCurrency(const QVariant& v);
 void RegisterSharedMetaTypes();
 bool IsDate(const QVariant& v);
 bool IsNull(const QVariant& v);
+// Whether a cell's value stands for no date: null, the zero date (1899-12-30), or the stored
+// form of a date not set (rtl::MinDateTime, 0100-01-01) and anything before it.
+bool IsNoDate(const QVariant& v);
 
 // The value as a number: numbers, amounts, dates (days since 1899-12-30) and number texts.
 // Throws rtl::EConvertError for a text that is not a number.

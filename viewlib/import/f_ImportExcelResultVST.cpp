@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,9 @@ namespace {
 using Json = nlohmann::json;
 
 QString GridText(const std::string& s) { return QString::fromStdString(s); }
+
+// The widest an error balloon grows before its message wraps.
+constexpr int BalloonMaxWidth = 600;
 
 std::string Member(const Json& entry, const char* name) {
     auto it = entry.find(name);
@@ -317,10 +321,24 @@ void TBaseVSTMgr::MouseMove(const QPoint& windowPos) {
                 "QLabel { background: rgb(56, 123, 243); color: white; padding: 6px 10px; }"));
             FBalloon->setFont(QFont(QStringLiteral("微软雅黑"), 12));
         }
+        // Under the cell, on the screen whole: a long message wraps to the screen's width and
+        // a cell near an edge has its balloon moved in from the edge.
+        const QRect screen = viewlib::AvailableScreenOf(view);
+        // (Measured by the size hint: a window's adjustSize stops at two thirds of the screen,
+        // cutting the line instead of wrapping it.)
+        FBalloon->setWordWrap(false);
         FBalloon->setText(GridText(error->Message));
-        FBalloon->adjustSize();
-        FBalloon->move(viewlib::PointOnScreen(view->viewport(),
-                                            QPoint(cell.left(), cell.top() + FViewer->GetRowHeight())));
+        const int widest = std::min(screen.width(), BalloonMaxWidth);
+        if (FBalloon->sizeHint().width() > widest) {
+            FBalloon->setWordWrap(true);
+            FBalloon->resize(widest, FBalloon->heightForWidth(widest));
+        } else {
+            FBalloon->resize(FBalloon->sizeHint());
+        }
+        const QPoint top = viewlib::PointOnScreen(view->viewport(), cell.topLeft());
+        QRect place(QPoint(top.x(), top.y() + FViewer->GetRowHeight()), FBalloon->size());
+        if (place.bottom() > screen.bottom()) place.moveBottom(top.y() - 1);
+        FBalloon->setGeometry(viewlib::KeptWithin(place, screen));
         FBalloon->show();
         return;
     }

@@ -5,6 +5,7 @@
 // and the user is recorded, with queued answers.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -200,6 +201,7 @@ public:
     }
     bool ShowAddWSBDialog(std::string_view sdyf) override {
         AddDialogs.emplace_back(sdyf);
+        if (OnAddDialog) OnAddDialog();
         if (AddAnswer) {
             std::string error;
             Info->CreateDeclare(sdyf, zedur::KindWithholding, 0);
@@ -264,6 +266,8 @@ public:
     bool Runs = false;
     std::vector<bool> Menu, Menu0502, Hints;
     int MenusStateAnswer = 0, FillModeRefreshes = 0;
+    // Called while the add dialog would be open, to look at the page behind it.
+    std::function<void()> OnAddDialog;
 };
 
 }  // namespace adminview::testworld

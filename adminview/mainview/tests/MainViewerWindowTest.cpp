@@ -68,6 +68,26 @@ TEST_F(MainViewerWindowTest, AMonthClickInThePickerChoosesTheMonth) {
     EXPECT_FALSE(Viewer.Picker()->Shown());
 }
 
+// A month without a declaration opens the add dialog: the picker is gone from the page before
+// the dialog opens, not left drawn under it until the dialog is done.
+TEST_F(MainViewerWindowTest, TheAddDialogOfAChosenMonthOpensWithThePickerClosed) {
+    int opened = 0;
+    World.OnAddDialog = [&] {
+        ++opened;
+        auto* panel = Viewer.findChild<QWidget*>("pnlSDYFSelect");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible()) << "the picker is closed before the dialog opens";
+        EXPECT_FALSE(Viewer.Picker()->Shown());
+    };
+    OpenPicker();
+    ASSERT_TRUE(Viewer.findChild<QWidget*>("pnlSDYFSelect")->isVisible());
+    QTest::mouseClick(Viewer.Picker()->MonthLabel(3), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(World.AddDialogs, std::vector<std::string>{"201803"});
+    EXPECT_EQ(Date->text(), "2018年03月");
+    EXPECT_FALSE(Viewer.Picker()->Shown());
+}
+
 TEST_F(MainViewerWindowTest, AMonthBelowTheMinimumIsRefusedWithItsMessage) {
     World.Sys["XTZXKYYF"] = "201801";
     OpenPicker();

@@ -380,6 +380,72 @@ TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTh
               1);
 }
 
+// A child's dates not yet set are stored as the form of no date: their cells show empty and
+// their editors open empty, not on that stored form.
+TEST_F(EditorsTest, ChildrensEducationUnsetDatesOpenEmpty) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        PickPerson(form.edtXM, "ls");
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        ChooseText(grid, 0, 7, "义务教育");
+        for (int column : {8, 9, 10}) {
+            SCOPED_TRACE(column);
+            EXPECT_EQ(Cell(grid, 0, column), "");
+            TZXFJKCEditLink* link = ClickCell(grid, 0, column);
+            ASSERT_TRUE(link && link->DateEdit());
+            EXPECT_EQ(link->DateEdit()->Text().toStdString(), "");
+            EXPECT_FALSE(link->DateEdit()->Date().isValid());
+            QTest::keyClick(link->DateEdit()->EditControl(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(Cell(grid, 0, column), "") << "ending the edit keeps no date";
+        }
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+}
+
+// "保存" pressed while a cell's drop-down editor is still open: the list's choice made by the
+// keys, the editor not yet left. The open edit is ended and saved with the record.
+TEST_F(EditorsTest, ChildrensEducationSaveEndsAnOpenDropDownEditor) {
+    auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
+    Store(Env, *manager, "P1", {Child()});
+    List.Load(*manager);
+    ASSERT_EQ(List.Records->GetCount(), 1);
+    auto record = List.Focus(0);
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(Cell(grid, 0, 13), "50");
+        TZXFJKCEditLink* link = ClickCell(grid, 0, 13);
+        ASSERT_TRUE(link && link->Combo());
+        QComboBox* combo = link->Combo();
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QApplication::processEvents();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible()) << "the list is open";
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(combo->currentText().toStdString(), "100");
+        ASSERT_EQ(grid.Frame().Editing(), link) << "the editor is still open";
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
+        EXPECT_EQ(grid.Frame().Editing(), nullptr);
+        EXPECT_EQ(Cell(grid, 0, 13), "100");
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, record.Get());
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P1' AND "
+                        "FPBL = 100"),
+              1);
+}
+
 TEST_F(EditorsTest, ChildrensEducationAwaitingFeedbackLocksTheSpouseToo) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
     Store(Env, *manager, "P1", {Child()}, 1, true);

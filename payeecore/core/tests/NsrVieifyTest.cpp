@@ -386,6 +386,15 @@ TEST_F(NsrVieifyTest, NumberByKind) {
             "姓名【张三】,身份证号码【11010519491231002X1】身份证必须为18位。", Insert),
         Dom("resident number of 15", kind("201", "110105491231002", "156"), "ZZHM",
             "姓名【张三】,身份证号码【110105491231002】身份证必须为18位。", Insert),
+        Dom(
+            "resident number of 3 before a name",
+            [](TNsrItem& p) {
+                p.SetXM("");
+                p.SetZZLX("201");
+                p.SetZZHM("123");
+                p.SetGJ("156");
+            },
+            "ZZHM", "身份证号码【123】身份证必须为18位。", "SAVETYPE=INSERT;VERIFY_PROP=ZZHM;"),
         Dom("resident number with a wrong region", kind("201", "99010519491231002X", "156"), "ZZHM",
             "身份证号码的地区码不正确。", Insert),
         // The configuration of this build does not let a wrong check character through.

@@ -144,7 +144,7 @@ TEST(DateEditWidget, TypedPickedRefusedAndCleared) {
     ASSERT_NE(date->Balloon(), nullptr);
     EXPECT_TRUE(date->Balloon()->isVisible());
 
-    // Picked in the calendar: opening replaces the bad text by today, a click chooses.
+    // Picked in the calendar: a click on a day chooses it.
     date->SetDate(QDate(2018, 7, 15));
     date->DropDown();
     auto* cal = date->CalendarForm();
@@ -156,11 +156,14 @@ TEST(DateEditWidget, TypedPickedRefusedAndCleared) {
     EXPECT_EQ(date->Date(), QDate(2018, 7, 21));
     EXPECT_EQ(date->Text(), QStringLiteral("2018.7.21"));
 
-    // Navigated and closed elsewhere: the navigated date is written back.
+    // Paged to the next month and closed without a choice: the field keeps its day.
     date->DropDown();
     QTest::mouseClick(cal, Qt::LeftButton, {}, cal->NextMonthRect().center());
-    cal->hide();
-    EXPECT_EQ(date->Date(), QDate(2018, 8, 21));
+    EXPECT_EQ(cal->Calendar().Date(), QDate(2018, 8, 21));
+    QTest::keyClick(cal, Qt::Key_Escape);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(date->Date(), QDate(2018, 7, 21));
+    EXPECT_EQ(date->Text(), QStringLiteral("2018.7.21"));
 
     // A hook that refuses keeps the calendar open.
     date->OnSelectDate = [](const QDate&) { return false; };
@@ -185,6 +188,57 @@ TEST(DateEditWidget, TypedPickedRefusedAndCleared) {
 
     date->SetCalendarMode(M::cmYears);
     EXPECT_EQ(date->DateFmt(), QStringLiteral("yyyy"));
+}
+
+// The calendar of an empty field opens on today and writes nothing until a day is chosen: Escape
+// and a click elsewhere leave the field empty, also after paging.
+TEST(DateEditWidget, ACalendarClosedWithoutAChoiceLeavesTheField) {
+    TestForm form;
+    auto* date = new TktXPTolvikDateEdit(&form);
+    auto* other = new QLineEdit(&form);
+    form.Add(date);
+    form.Add(other);
+    form.ShowActive();
+    TktXPCalendarForm* cal = date->CalendarForm();
+
+    struct Case {
+        const char* name;
+        bool escape;  // closed by Escape, else by a click beside the calendar
+    };
+    const Case cases[] = {{"Escape", true}, {"click elsewhere", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        date->SetDate(QDate());
+        other->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(date->ClearButtonShown());
+        QTest::mouseClick(date, Qt::LeftButton, {}, date->ButtonRect().center());
+        ASSERT_TRUE(cal->isVisible());
+        EXPECT_EQ(cal->Calendar().Date(), QDate::currentDate()) << "the calendar shows today";
+        EXPECT_EQ(date->Text(), QString()) << "opening writes nothing";
+        QTest::mouseClick(cal, Qt::LeftButton, {}, cal->NextMonthRect().center());
+        if (c.escape)
+            QTest::keyClick(cal, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(cal->width() + 20, 5));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cal->isVisible());
+        EXPECT_EQ(date->Text(), QString());
+        EXPECT_FALSE(date->Date().isValid());
+        EXPECT_FALSE(date->ErrorState());
+    }
+
+    // A day chosen after paging is written, also into an empty field.
+    date->SetDate(QDate());
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->ButtonRect().center());
+    ASSERT_TRUE(cal->isVisible());
+    QTest::mouseClick(cal, Qt::LeftButton, {}, cal->PrevMonthRect().center());
+    const int index = 20;
+    const QDate day = cal->Calendar().Cells()[index].Date;
+    QTest::mouseClick(cal, Qt::LeftButton, {}, cal->CellRect(index).center());
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(date->Date(), day);
+    EXPECT_EQ(date->Text(), FormatDate(day, date->DateFmt()));
 }
 
 TEST(DateEditWidget, AViewsOwnReadingAndCellDrawing) {
@@ -222,10 +276,10 @@ TEST(DateEditWidget, AViewsOwnReadingAndCellDrawing) {
     EXPECT_EQ(asked, (QStringList{QString::fromUtf8("第32天"), "2020-03-01"}))
         << "an empty field is no date without asking";
 
-    // Opening the calendar reads the text the same way: the view's day, else today.
+    // Opening the calendar reads the text the same way: it shows the view's day, else today.
     date->EditControl()->setText(QString::fromUtf8("第60天"));
     date->DropDown();
-    EXPECT_EQ(date->Date(), QDate(2020, 2, 29));
+    EXPECT_EQ(date->CalendarForm()->Calendar().Date(), QDate(2020, 2, 29));
     date->CalendarForm()->hide();
 
     // The cell-drawing hook: sees every cell of the month with the date edit as sender, may

@@ -4,12 +4,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <iostream>
+#include <string_view>
 
 #include "viewlib/controls/Compositing.h"
 #include "viewlib/controls/EditRules.h"
@@ -101,7 +106,16 @@ TEST(EditRules, PastedTexts) {
         {"percent with sign", S::ISPercent, false, 0, "", 0, 0, "12.5%", "12.5"},
         {"percent above bound refused", S::ISPercent, false, 0, "", 0, 0, "120", nullptr},
         {"percent negative refused", S::ISPercent, false, 0, "", 0, 0, "-3", nullptr},
-        {"text line breaks dropped", S::ISText, false, 0, "ab", 2, 0, "c\r\nd", "abcd"},
+        {"text of two lines refused", S::ISText, false, 0, "ab", 2, 0, "c\r\nd", nullptr},
+        {"names of three lines refused", S::ISText, false, 0, "", 0, 0, "王强\n李四\n张三",
+         nullptr},
+        {"text with a line separator refused", S::ISText, false, 0, "", 0, 0, "王强\u2028李四",
+         nullptr},
+        {"text with a paragraph separator refused", S::ISText, false, 0, "", 0, 0, "王强\u2029李四",
+         nullptr},
+        {"a copied cell's end break dropped", S::ISText, false, 0, "", 0, 0, "王强\r\n", "王强"},
+        {"money of two lines refused", S::IsCurrency, false, 0, "", 0, 0, "1\n2", nullptr},
+        {"money with an end break", S::IsCurrency, false, 0, "", 0, 0, "12.5\r\n", "12.5"},
         {"text over its length refused", S::ISText, false, 4, "abc", 3, 0, "de", nullptr},
     };
     for (const auto& c : cases) {
@@ -286,6 +300,93 @@ TEST(UlvEditWidget, TypingPastingAndFocus) {
     QTest::keyClick(money, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(money->hasFocus());
+}
+
+// A text of several lines is refused by every way it comes into a one-line box, with the
+// balloon saying why; one line with its end break is taken without the break.
+TEST(UlvEditWidget, SeveralLinesRefusedByEveryWay) {
+    TestForm form;
+    auto* name = new TUlvEdit(&form);
+    auto* next = new TUlvEdit(&form);
+    form.Add(name);
+    form.Add(next);
+    form.ShowActive();
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString lines = QString::fromUtf8("王强\n李四\n张三");
+    const QString cell = QString::fromUtf8("王强\r\n");
+
+    using TWay = std::function<void(const QString&)>;
+    const auto drop = [&](const QString& text) {
+        // What the platform delivers for a text dragged in from another program.
+        QMimeData data;
+        data.setText(text);
+        const QPoint at(name->width() / 2, name->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(name, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(name, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(name, &drop);
+    };
+    const std::pair<const char*, TWay> ways[] = {
+        {"paste key",
+         [&](const QString& text) {
+             clipboard->setText(text);
+             QTest::keySequence(name, QKeySequence::Paste);
+         }},
+        {"context menu",
+         [&](const QString& text) {
+             clipboard->setText(text);
+             // What a right click delivers (the offscreen platform makes none of it).
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                     name->mapToGlobal(QPoint(5, 5)));
+             QCoreApplication::sendEvent(name, &event);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction* paste = nullptr;
+             for (QAction* a : menu->actions())
+                 if (a->text().startsWith(QStringLiteral("&Paste"))) paste = a;
+             ASSERT_NE(paste, nullptr);
+             ASSERT_TRUE(paste->isEnabled());
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+             QCoreApplication::processEvents();
+         }},
+        {"middle button",
+         [&](const QString& text) {
+             if (!clipboard->supportsSelection()) return;
+             clipboard->setText(text, QClipboard::Selection);
+             QTest::mouseClick(name, Qt::MiddleButton, {}, QPoint(5, name->height() / 2));
+         }},
+        {"drop", drop},
+    };
+    for (const auto& [way, run] : ways) {
+        SCOPED_TRACE(way);
+        if (std::string_view(way) == "middle button" && !clipboard->supportsSelection()) {
+            std::cout << "no selection on this platform: the middle button is not tried\n";
+            continue;
+        }
+        name->setText(QString());
+        name->SetCustomedHintText(QString());
+        name->setFocus();
+        QCoreApplication::processEvents();
+        run(lines);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(name->text(), QString()) << "nothing of the lines is taken";
+        EXPECT_TRUE(name->ErrorState());
+        EXPECT_EQ(name->CustomedHintText(), TEditRules::MultiLineRefusal());
+        // The balloon stands while the box has the focus (the offscreen platform leaves no
+        // window active after a menu: the form is made active again first).
+        form.ShowActive();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_NE(name->Balloon(), nullptr);
+        EXPECT_TRUE(name->Balloon()->isVisible());
+        EXPECT_EQ(name->Balloon()->Text(), TEditRules::MultiLineRefusal());
+
+        run(cell);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(name->text(), QString::fromUtf8("王强"));
+    }
 }
 
 TEST(UlvEditWidget, ErrorFrameAndBalloon) {

@@ -4,14 +4,21 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTreeView>
+#include <filesystem>
 #include <string>
+
+#include "buildpaths/BuildPaths.h"
 
 #include "framework/f_ColumnInfoImpl.h"
 #include "framework/f_ItemsImpl.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
+#include "viewlib/controls/WindowPlace.h"
 #include "viewlib/grid/GridFrame.h"
 #include "viewlib/grid/GridModel.h"
 #include "viewlib/grid/GridViewer.h"
@@ -47,7 +54,7 @@ protected:
                                  R"(,"ColId":2,"Value":"8500.25"}])");
             if (faulty)
                 row->SetErrorMsg(R"([{"PropName":"SRE","RowId":)" + n +
-                                 R"(,"ColId":2,"Value":"abc","ErrorMsg":"本期收入必须是数字"}])");
+                                 R"(,"ColId":2,"Value":"abc","ErrorMsg":")" + FaultText + R"("}])");
             list->Add(row);
         }
         return list;
@@ -94,6 +101,7 @@ protected:
     TExcelColumnInfoRecs Records;
     int Exported = -1, Submitted = -1, SubmitResult = 0;
     std::string ReChecked;
+    std::string FaultText = "本期收入必须是数字";
 };
 
 TEST_F(ResultTest, PagesOfAThousand) {
@@ -171,6 +179,78 @@ TEST_F(ResultTest, FailuresFirstWithMarkedCells) {
 
     window->btnExportExcel->click();
     EXPECT_EQ(Exported, 30);
+}
+
+// The balloon of an error cell lies on the screen whole, wherever the cell is: a long message
+// (as the checks of an annuity import give) wraps to the screen's width, a cell at the right
+// edge has its balloon moved in, and one at the bottom has it above the cell.
+TEST_F(ResultTest, ErrorBalloonsStayOnTheScreen) {
+    FaultText =
+        "企业年金：姓名【张伟2】证照类型【居民身份证】证照号码【110101198501010011】"
+        "的本期企业年金个人缴费部分超过了本人缴费工资计税基数的4%，"
+        "超过部分应并入当期工资薪金所得计税，请修改后重新导入。";
+    auto window = Window(0, 40);
+    const QRect screen = window->screen()->availableGeometry();
+    auto* mgr = static_cast<TBaseVSTMgr*>(Failure.Get());
+    auto* viewer = window->FailureViewer();
+    QTreeView* view = viewer->Frame().Main();
+    struct TCase {
+        const char* Name;
+        Qt::Alignment Corner;  // where on the screen the window lies
+        int Row;
+    } cases[] = {{"right edge", Qt::AlignRight | Qt::AlignTop, 0},
+                 {"right bottom", Qt::AlignRight | Qt::AlignBottom, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window->resize(std::min(900, screen.width()), std::min(500, screen.height()));
+        const QSize size = window->frameGeometry().size();
+        window->move(screen.right() + 1 - size.width(), c.Corner & Qt::AlignBottom
+                                                            ? screen.bottom() + 1 - size.height()
+                                                            : screen.top());
+        QApplication::processEvents();
+        // The last row shown whole, for a cell near the screen's bottom.
+        int row = c.Row;
+        if (row < 0) {
+            row = 0;
+            while (row + 1 < viewer->Model().rowCount() &&
+                   view->visualRect(viewer->Model().index(row + 1, 3)).bottom() <
+                       view->viewport()->height())
+                ++row;
+        }
+        const QRect cell = view->visualRect(viewer->Model().index(row, 3));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseMove(view->viewport(), cell.center());
+        QApplication::processEvents();
+        QLabel* balloon = mgr->Balloon();
+        ASSERT_TRUE(balloon && balloon->isVisible());
+        EXPECT_EQ(balloon->text().toStdString(), FaultText);
+        const QRect shown = balloon->geometry();
+        EXPECT_TRUE(screen.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        // Every line of the message inside the balloon (its padding is 10 by 6).
+        const QRect text = QFontMetrics(balloon->font())
+                               .boundingRect(QRect(0, 0, shown.width() - 20, 100000),
+                                             Qt::TextWordWrap, balloon->text());
+        EXPECT_LE(text.width() + 20, shown.width());
+        EXPECT_LE(text.height() + 12, shown.height());
+        const QRect onScreen(viewlib::PointOnScreen(view->viewport(), cell.topLeft()), cell.size());
+        EXPECT_FALSE(shown.intersects(onScreen)) << "the balloon leaves its cell in sight";
+
+        // What the clerk sees: the window with the balloon over it.
+        QImage desk(screen.size(), QImage::Format_RGB32);
+        desk.fill(QColor(0x3a, 0x6e, 0xa5));
+        {
+            QPainter p(&desk);
+            p.drawPixmap(window->geometry().topLeft() - screen.topLeft(), window->grab());
+            p.drawPixmap(shown.topLeft() - screen.topLeft(), balloon->grab());
+        }
+        const std::filesystem::path dir = buildpaths::BuildPath("screens");
+        std::filesystem::create_directories(dir);
+        desk.save(QString::fromStdString(
+            (dir / (std::string("import_error_balloon_") + (row == 0 ? "top" : "bottom") + ".png"))
+                .string()));
+        mgr->HideHint();
+    }
 }
 
 TEST_F(ResultTest, SubmitCompletionAndRecheck) {
