@@ -209,7 +209,10 @@ TEST(TextWidthTest, FullWidthLettersAndDigitsBecomeAscii) {
         // Punctuation, the ideographic space and the neighbours of the ranges stay.
         {"／＠［｀｛\u3000", "／＠［｀｛\u3000"},
         {"", ""},
-        {"a\xFFb", "a\xFFb"},
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "b"},
     };
     for (const auto& c : cases) EXPECT_EQ(HalfWidthLettersDigits(c.text), c.half) << c.text;
 }
