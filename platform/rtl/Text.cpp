@@ -316,7 +316,7 @@ TGbkTable MakeGbkTable() {
 
 bool GbkWrites(char32_t cp) {
     static const TGbkTable table = MakeGbkTable();
-    return cp < 0x10000 && (table[cp / 64] >> (cp % 64) & 1) != 0;
+    return cp < 0x10000 && ((table[cp / 64] >> (cp % 64)) & 1) != 0;
 }
 
 // Characters that show nothing or reorder what is around them, besides the controls.
