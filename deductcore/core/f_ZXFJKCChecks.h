@@ -38,8 +38,8 @@ const std::vector<TRecordRule>& RecordRules(TKind kind);
 // nationality), empty when the row passes.
 std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row);
 
-// A text field's value as every record takes it: UTF-8 without control characters or
-// bidirectional marks (rtl::HasHiddenControl), within the field's length in characters. The
+// A text field's value as every record takes it: UTF-8 without a character a reader cannot see
+// or GBK cannot write (rtl::HasHiddenControl), within the field's length in characters. The
 // failure names the field, never echoes the value; empty when it passes. The record and row
 // rules run it over every text field.
 std::string TextError(std::string_view field, std::string_view text);

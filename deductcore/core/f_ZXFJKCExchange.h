@@ -87,7 +87,7 @@ struct TDownloadRefusal : std::runtime_error {
 
 // The Chinese name of a deduction record's field (the name itself for one it does not know).
 std::string_view FieldLabel(std::string_view name);
-// An outside value as a message shows it (rtl::ShownText): controls and bidirectional marks
+// An outside value as a message shows it (rtl::ShownText): the characters no text keeps
 // escaped, at most `chars` characters, "…" where it was cut.
 std::string ShownValue(std::string_view text, size_t chars = 30);
 

@@ -28,16 +28,6 @@ inline bool CheckExistTSZF(std::string_view text) {
     return false;
 }
 
-// A name holding a character beyond the 16-bit range (an emoji, a symbol of the upper planes).
-inline constexpr const char* NameBeyondBmpText =
-    "姓名中不允许包含表情符号等超出常用字符范围的字符，请修改。";
-
-// The text holds a character beyond the 16-bit range.
-inline bool CheckExistBeyondBmp(std::string_view text) {
-    const std::u32string chars = rtl::Utf8ToUtf32(text);
-    return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c > 0xFFFF; });
-}
-
 // The first eleven special characters, each between single quotes, joined by commas, then "等":
 // the list that messages about special characters show.
 inline std::string GetTSZFText() {

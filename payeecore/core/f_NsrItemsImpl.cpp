@@ -84,6 +84,10 @@ TNsrItems::~TNsrItems() {
 
 // --- indexes
 
+// A work number typed with full-width letters or digits is the same number: the index folds
+// case, and the setter drops blanks.
+std::string TNsrItems::GHKey(std::string_view gh) { return rtl::HalfWidthLettersDigits(gh); }
+
 std::string TNsrItems::CompositeKey(std::string_view xm, std::string_view gj, int32_t xb,
                                     rtl::TDateTime csny) {
     return rtl::Format("%s_%s_%d_%s", {xm, gj, xb, rtl::FormatDateTime("yyyymmdd", csny)});
@@ -97,7 +101,7 @@ std::array<std::optional<std::string>, TNsrItems::ikCount> TNsrItems::KeysOf(
         keys[ikComposite] = CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY());
     keys[ikNsrID] = item.GetNSRID();
     // The optional keys are not indexed while empty.
-    for (const auto& [kind, key] : {std::pair{ikGH, item.GetGH()},
+    for (const auto& [kind, key] : {std::pair{ikGH, GHKey(item.GetGH())},
                                     std::pair{ikDJXH, item.GetZZRDJXH()},
                                     std::pair{ikDZDAH, item.GetZZRDZDAH()}})
         if (!key.empty()) keys[kind] = key;
@@ -160,7 +164,9 @@ int32_t TNsrItems::IndexOfZZLXZZHM(std::string_view zzlx, std::string_view zzhm)
     return Lookup(ikIdentity, NsrUniqueKey(zzlx, zzhm));
 }
 
-rtl::Ref<INsrItem> TNsrItems::GetNsrItemByGH(std::string_view gh) { return ItemAtLookup(ikGH, gh); }
+rtl::Ref<INsrItem> TNsrItems::GetNsrItemByGH(std::string_view gh) {
+    return ItemAtLookup(ikGH, GHKey(gh));
+}
 
 rtl::Ref<INsrItem> TNsrItems::GetNsrItemByXMGJXBCSNY(std::string_view xm, std::string_view gj,
                                                      int32_t xb, rtl::TDateTime csny) {

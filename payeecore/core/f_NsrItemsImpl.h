@@ -67,6 +67,8 @@ private:
     // The composite key of a person from abroad.
     static std::string CompositeKey(std::string_view xm, std::string_view gj, int32_t xb,
                                     rtl::TDateTime csny);
+    // The key of a work number: full-width letters and digits as their ASCII forms.
+    static std::string GHKey(std::string_view gh);
     // The item's key in each index, none where it has no key of that kind; uniqueID is its
     // GetUniqueID().
     static std::array<std::optional<std::string>, ikCount> KeysOf(INsrItem& item,

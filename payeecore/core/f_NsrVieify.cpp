@@ -529,10 +529,6 @@ std::vector<TRule> TVieifyRun::Rules() {
         {"XM", [this] { return FailWhen(P->FXM.empty(), "XM", "人员[姓名]未填写。"); }},
         {"XM",
          [this] { return FailWhen(LongerThan(P->FXM, 74), "XM", "人员[姓名]长度不能超过74位。"); }},
-        // A character beyond the 16-bit range (an emoji) has no form in the tax office's
-        // documents: refused for every person, whitelisted or not.
-        {"XM",
-         [this] { return NameFailWhen(CheckExistBeyondBmp(P->FXM), NameBeyondBmpText); }},
         {"XM",
          [&, tszf] { return NameFailWhen(FWJR && CheckExistTSZF(P->FXM), "人员[姓名]" + tszf); }},
         // CR and LF are the only GBK bytes 13 and 10, so the UTF-8 text tells the same.
@@ -542,8 +538,10 @@ std::vector<TRule> TVieifyRun::Rules() {
                                  "姓名中不允许包含回车换行符等特殊字符，请修改。");
          }},
     };
-    // No text keeps a control character or a bidirectional mark; the checks below would read
-    // them, and the messages show them, as something they are not.
+    // No text keeps a character a reader cannot see or GBK cannot write (rtl::IsHiddenControl:
+    // controls, bidirectional marks, zero-width characters, emoji, ...), whitelisted person or
+    // not; the checks below would read them, and the messages show them, as something they are
+    // not.
     for (const TPersonText& text : PersonTexts())
         rules.push_back({text.Prop, [this, prop = text.Prop]() -> TCheck {
                              std::string message =

@@ -26,15 +26,16 @@ bool CheckExistZYZF(std::string_view text);
 // The text holds a Chinese character (U+4E00 to U+9FA5).
 bool CheckExistHZ(std::string_view text);
 
-// A person's text that refuses control characters and bidirectional marks, with the name its
-// message gives it: every stored text but the key, the write stamp and the authority's feedback.
+// A person's text that refuses the characters rtl::IsHiddenControl names (controls,
+// bidirectional marks, invisible characters, what GBK cannot write), with the name its message
+// gives it: every stored text but the key, the write stamp and the authority's feedback.
 struct TPersonText {
     const char* Prop;
     const char* Label;
 };
 const std::vector<TPersonText>& PersonTexts();
-// The refusal of `value` as the person's text `prop` when it holds a control character or a
-// bidirectional mark (rtl::HasHiddenControl): "人员[证照号码]含有不能显示的字符。"; empty when it
+// The refusal of `value` as the person's text `prop` when it holds such a character
+// (rtl::HasHiddenControl): "人员[证照号码]含有不能显示的字符。"; empty when it
 // holds none or `prop` is no such text. Every road that writes a person's texts refuses with it.
 std::string HiddenControlError(std::string_view prop, std::string_view value);
 // The first refusal among several (property, value) pairs, as a download writes them.

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHelpEvent>
@@ -30,7 +31,6 @@
 #include "svclib/IHttpClient.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/window/HostWindows.h"
-#include "payeecore/api/f_NsrTextChecks.h"
 #include "payeecore/core/f_NsrQueryConditionImpl.h"
 #include "payeecore/core/tests/NsrDBTestEnv.h"
 #include "payeecore/core/tests/NsrManagerTestDicts.h"
@@ -45,6 +45,7 @@
 #include "viewlib/views/f_VertListPreload.h"
 #include "payeeview/f_frmNsrPlxg.h"
 #include "testing/QtTyping.h"
+#include "testing/RefusedCharacters.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
@@ -1521,7 +1522,7 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
         std::function<void(TfrmNsrEditView&)> Type;
         std::string Message;
     };
-    const TCase cases[] = {
+    std::vector<TCase> cases = {
         {"an amount that is no amount",
          [&](TfrmNsrEditView& d) { typeInto(d.edtEdtGRGBZE, QStringLiteral("12abc")); },
          "项目[个人投资额]不是正确的金额！"},
@@ -1552,8 +1553,23 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
              testsupport::TypeAsUser(d.edtEdtXM, QString::fromUtf8("\U0001F600"));
              QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
          },
-         payeecore::NameBeyondBmpText},
+         "人员[姓名]含有不能显示的字符。"},
+        {"a zero-width space pasted into the name",
+         [&](TfrmNsrEditView& d) {
+             QApplication::clipboard()->setText(QString::fromUtf8("丁\u200B四"));
+             QTest::mouseClick(d.edtEdtXM, Qt::LeftButton);
+             QTest::keyClick(d.edtEdtXM, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(d.edtEdtXM, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
+         },
+         "人员[姓名]含有不能显示的字符。"},
     };
+    // What shows nothing or GBK cannot write is refused in the words a control gets.
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        const QString name = QString::fromStdString(std::string("丁") + c.Text + "四");
+        cases.push_back({c.What, [&, name](TfrmNsrEditView& d) { typeInto(d.edtEdtXM, name); },
+                         "人员[姓名]含有不能显示的字符。"});
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> shown;

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -293,9 +294,51 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+namespace {
+
+// One bit per code point of the basic plane: set when strict GBK (not GB18030) writes it. Built
+// once from the converter itself, so the table and the files written agree; beyond the basic
+// plane GBK writes nothing.
+using TGbkTable = std::array<uint64_t, 0x10000 / 64>;
+
+TGbkTable MakeGbkTable() {
+    TGbkTable table{};
+    TIconv cv("GBK", "UTF-8");
+    std::string in, out;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        in.clear();
+        AppendUtf8(in, cp);
+        if (cv.Convert(in, out)) table[cp / 64] |= uint64_t(1) << (cp % 64);
+    }
+    return table;
+}
+
+bool GbkWrites(char32_t cp) {
+    static const TGbkTable table = MakeGbkTable();
+    return cp < 0x10000 && ((table[cp / 64] >> (cp % 64)) & 1) != 0;
+}
+
+// Characters that show nothing or reorder what is around them, besides the controls.
+bool IsInvisible(char32_t cp) {
+    return cp == 0x00AD || cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+bool IsPrivateUse(char32_t cp) {
+    return (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000;
+}
+
+bool IsNoncharacter(char32_t cp) {
+    return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+}  // namespace
+
 bool IsHiddenControl(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
+    if (IsInvisible(cp) || IsPrivateUse(cp) || IsNoncharacter(cp)) return true;
+    return !GbkWrites(cp);
 }
 
 bool HasHiddenControl(std::string_view utf8) {
@@ -318,17 +361,30 @@ std::string ShownText(std::string_view utf8, size_t chars) {
             const auto b = static_cast<unsigned char>(utf8[from]);
             shown += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
         } else if (IsHiddenControl(cp)) {
-            shown += {'\\',
-                      'u',
-                      kHex[(cp >> 12) & 0xF],
-                      kHex[(cp >> 8) & 0xF],
-                      kHex[(cp >> 4) & 0xF],
-                      kHex[cp & 0xF]};
+            // "\u200B" in the basic plane, "\U0001F600" beyond it.
+            const int digits = cp > 0xFFFF ? 8 : 4;
+            shown += {'\\', digits == 8 ? 'U' : 'u'};
+            for (int d = digits - 1; d >= 0; --d) shown += kHex[(cp >> (4 * d)) & 0xF];
         } else {
             shown.append(utf8.substr(from, i - from));
         }
     }
     return shown;
+}
+
+std::string HalfWidthLettersDigits(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t from = i;
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if ((cp >= 0xFF10 && cp <= 0xFF19) || (cp >= 0xFF21 && cp <= 0xFF3A) ||
+            (cp >= 0xFF41 && cp <= 0xFF5A))
+            out += static_cast<char>(cp - 0xFEE0);
+        else
+            out.append(utf8.substr(from, i - from));  // a bad byte stays as it was
+    }
+    return out;
 }
 
 std::string UpperCase(std::string_view s) {

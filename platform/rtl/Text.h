@@ -29,15 +29,26 @@ std::u32string Utf8ToUtf32(std::string_view utf8);
 std::string Utf32ToUtf8(std::u32string_view utf32);
 bool IsValidUtf8(std::string_view s);
 
-// Whether the code point is a control character (C0, DEL, C1) or a bidirectional mark,
-// embedding, override or isolate (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069): characters
-// that no name or other text keeps, since they reorder or hide what a reader sees.
+// Whether the code point is one that no name or other text of a declaration keeps, since a
+// reader would not see it as it is or the declaration files could not carry it: a control
+// character (C0, DEL, C1); a character that shows nothing or reorders its neighbours (soft
+// hyphen U+00AD, U+061C, zero-width U+200B-U+200D, the bidirectional marks, embeddings,
+// overrides and isolates U+200E, U+200F, U+202A-U+202E, U+2066-U+2069, U+2060-U+2064, U+FEFF);
+// the line and paragraph separators U+2028, U+2029; a private-use character; a noncharacter
+// (U+FDD0-U+FDEF, U+xxFFFE, U+xxFFFF); or any character GBK, the encoding of the declaration
+// files, cannot write (among them every one beyond the basic plane, such as an emoji).
+// "丁\u200B四" would otherwise be a second 丁四 no one can tell apart.
 bool IsHiddenControl(char32_t cp);
 // Whether the UTF-8 text holds such a character (a bad byte is none).
 bool HasHiddenControl(std::string_view utf8);
 // An outside value as a message shows it: each such character and each bad UTF-8 byte written
-// as an escape ("\u202E", "\xFF"), at most `chars` characters kept and "…" where it was cut.
+// as an escape ("\u202E", "\U0001F600" beyond the basic plane, "\xFF"), at most `chars`
+// characters kept and "…" where it was cut.
 std::string ShownText(std::string_view utf8, size_t chars = size_t(-1));
+
+// Full-width Latin letters and digits (U+FF21-U+FF3A, U+FF41-U+FF5A, U+FF10-U+FF19) as their
+// ASCII forms, everything else as it is: "ＲＤ０１" gives "RD01", "丁Ａ" gives "丁A".
+std::string HalfWidthLettersDigits(std::string_view utf8);
 
 // ASCII-only case folding: other bytes (all of multi-byte UTF-8) stay unchanged.
 std::string UpperCase(std::string_view s);

@@ -38,6 +38,7 @@
 #include "taxsim/TaxServer.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
+#include "testing/RefusedCharacters.h"
 #include "winapi/Module.h"
 #include "winapi/TempDir.h"
 
@@ -989,6 +990,34 @@ TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {
         EXPECT_EQ(back["success"], false) << back;
         EXPECT_NE(back.value("message", std::string()).find(c.Said), std::string::npos) << back;
     }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB"), 0);
+}
+
+// A character that shows nothing or that GBK cannot write is refused in a person's and a child's
+// name with the words a control character gets; nothing is stored.
+TEST_F(FullEnvironmentTest, InvisibleAndUnwritableCharactersAreRefusedInNames) {
+    Started();
+    ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
+    const json child = Child();
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        SCOPED_TRACE(c.What);
+        const json person = Send(
+            {{"khdId", 3},
+             {"employeeList", json::array({Person(2, std::string("孙") + c.Text + "二")})}});
+        ASSERT_EQ(person.value("data", json::object()).value("employeeList", json()).size(), 1u)
+            << person;
+        EXPECT_EQ(person["data"]["employeeList"][0]["error"], "人员[姓名]含有不能显示的字符。");
+
+        json row = child;
+        row["ZNXM"] = std::string("小") + c.Text + "明";
+        const json back =
+            Send({{"khdId", 5}, {"zxfjkcList", json::array({Deduction(1, "ZNJY", row)})}});
+        EXPECT_EQ(back["success"], false) << back;
+        EXPECT_NE(back.value("message", std::string()).find("【子女姓名】含有不能显示的字符。"),
+                  std::string::npos)
+            << back;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB"), 0);
 }
 

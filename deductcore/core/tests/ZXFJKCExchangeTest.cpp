@@ -27,6 +27,7 @@
 #include "taxsim/TrustingClient.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/HeapPeak.h"
+#include "testing/RefusedCharacters.h"
 
 namespace deductcore {
 namespace {
@@ -354,7 +355,8 @@ TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseT
         const char* Name;
         std::function<void(taxsim::TDeductionRecord&)> Spoil;
         std::string Said;
-    } cases[] = {
+    };
+    std::vector<TCase> cases = {
         {"a share of 9999", row("FPBL", "9999"), "【明细行1】分配比例只能是50%或100%。"},
         {"a share of -100", row("FPBL", "-100"), "【明细行1】分配比例只能是50%或100%。"},
         {"a reversed validity",
@@ -397,6 +399,10 @@ TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseT
          },
          "【配偶姓名】含有不能显示的字符。"},
     };
+    // What shows nothing or GBK cannot write is refused in the words a control gets.
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters)
+        cases.push_back({c.What, row("ZNXM", std::string("小") + c.Text + "明"),
+                         "【子女姓名】含有不能显示的字符。"});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Register.ClearCollected();

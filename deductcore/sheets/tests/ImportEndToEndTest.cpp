@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "deductcore/api/f_Ulv_ZXFJKC_ExportName.h"
 #include "deductcore/core/tests/ZXFJKCTestEnv.h"
@@ -17,6 +18,7 @@
 #include "deductcore/sheets/tests/SheetFixtures.h"
 #include "buildpaths/BuildPaths.h"
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
+#include "testing/RefusedCharacters.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
@@ -288,7 +290,8 @@ TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
         const char* Cell;
         std::string Text;
         std::string Said;
-    } cases[] = {
+    };
+    std::vector<TCase> cases = {
         {"a name of 200 characters", "C3", std::string(200, 'x'),
          "【子女姓名】不能超过100个字符。"},
         {"a school of 200 characters", "M3", std::string(200, 'x'),
@@ -303,6 +306,10 @@ TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
         {"a school with an escape sequence", "M3", "某小学\x1b[2J",
          "【就读学校名称】含有不能显示的字符。"},
     };
+    // What shows nothing or GBK cannot write is refused in the words a control gets.
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters)
+        cases.push_back({c.What, "C3", std::string("小") + c.Text + "明",
+                         "【子女姓名】含有不能显示的字符。"});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto spoiled = books;

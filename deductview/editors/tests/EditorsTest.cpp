@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "rtl/DateTime.h"
+#include "testing/RefusedCharacters.h"
 #include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
@@ -339,6 +341,53 @@ TEST_F(EditorsTest, ChildrensEducationPreSchoolChildStartsOnTheThirdBirthdayAndS
                         "ZNCSNY LIKE '2021-02-05%' AND SJYRQQ LIKE '2024-02-05%' AND "
                         "KCYXQQ LIKE '2024-02-05%'"),
               1);
+}
+
+// A child's name typed or pasted with a character that shows nothing or that GBK cannot write is
+// refused in the words a control character gets as the cell's edit ends: the cell keeps what it
+// held, so the save has no name to store and nothing is stored.
+TEST_F(EditorsTest, ChildrensEducationNameWithAnInvisibleOrUnwritableCharacterIsRefused) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+        PickPerson(form.edtXM, "ls");
+        QTest::mouseClick(form.btnAdd, Qt::LeftButton);
+        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+        ASSERT_EQ(grid.Model().rowCount(), 1);
+        ChooseText(grid, 0, 2, "女");
+        ChooseText(grid, 0, 7, "学前教育阶段");
+        ChooseText(grid, 0, 3, "居民身份证");
+        TypeText(grid, 0, 4, ResidentId("20210310", "004").c_str());
+        TypeText(grid, 0, 12, "阳光幼儿园");
+        ChooseText(grid, 0, 13, "50");
+        const auto refused = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(Env.Messages(), std::vector<std::string>{"【子女姓名】含有不能显示的字符。"});
+            EXPECT_EQ(Cell(grid, 0, 1), "");
+        };
+        for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+            Env.UI().Clear();
+            TypeText(grid, 0, 1, (std::string("小") + c.Text + "芳").c_str());
+            refused(c.What);
+        }
+        // Pasted as a clerk pastes a name copied from elsewhere.
+        Env.UI().Clear();
+        QApplication::clipboard()->setText(QString::fromUtf8("丁\u200B四"));
+        TZXFJKCEditLink* link = ClickCell(grid, 0, 1);
+        ASSERT_TRUE(link && link->Edit());
+        QTest::keyClick(link->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(link->Edit(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(link->Edit(), Qt::Key_Return);
+        QApplication::processEvents();
+        refused("pasted zero-width space");
+
+        Env.UI().Clear();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"【明细行1】子女姓名不能为空。"});
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZNJY, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB"), 0);
 }
 
 TEST_F(EditorsTest, ChildrensEducationSpouseOnlyChangeSavedAndTaxpayerRowsLockTheSpouse) {

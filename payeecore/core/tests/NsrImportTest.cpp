@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NsrTransferTestEnv.h"
@@ -10,6 +11,7 @@
 #include "framework/f_WorkbookImport.h"
 #include "testing/CancellingProgressView.h"
 #include "testing/HeapPeak.h"
+#include "testing/RefusedCharacters.h"
 #include "testing/Workbook.h"
 
 namespace payeecore {
@@ -125,6 +127,39 @@ TEST_F(NsrImportTest, RejectedRowsGiveTheirTexts) {
     ASSERT_EQ(Items->GetCount(), 1);
     EXPECT_EQ(Items->GetNsrItem(0)->GetGH(), "C01");
     EXPECT_EQ(Manager()->GetImportWJRCount(), 1);
+}
+
+// A name holding a character that shows nothing or that GBK cannot write is refused in the words
+// a control character gets, from a workbook and from a text file; a work number typed in
+// full-width letters and digits is the one typed in ASCII.
+TEST_F(NsrImportTest, HiddenCharactersAndWideWorkNumbersAreRefused) {
+    ASSERT_EQ(Init(), 0);
+    for (const bool workbook : {true, false}) {
+        SCOPED_TRACE(workbook ? "workbook" : "text file");
+        TRows rows = {Titles, Home("K01", "钱一", IdNumber("19800101", 11)),
+                      Home("ｋ０１", "钱二", IdNumber("19800102", 13))};
+        std::vector<std::string> expected = {
+            "行:3 \r\n人员[钱二]工号[ｋ０１]在导入文件中已重复，请检查。"};
+        int seq = 20;
+        for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+            // XML, and so a workbook, cannot carry U+FFFF at all.
+            if (workbook && std::string_view(c.Text) == "\uFFFF") continue;
+            ++seq;
+            rows.push_back(Home("R" + std::to_string(seq), std::string("孙") + c.Text + "二",
+                                IdNumber("19810101", seq)));
+            expected.push_back("行:" + std::to_string(rows.size()) +
+                               " \r\n人员[姓名]含有不能显示的字符。");
+        }
+        const std::string file = workbook ? Workbook("hidden.xlsx", rows)
+                                          : TextFile("hidden.txt", rows);
+        Items = Manager()->NewNsrItems();
+        ASSERT_EQ(Import(file, workbook ? 1 : 0), 0) << Manager()->GetErrorInfo()->GetErrorMsg();
+        const std::string report = Report();
+        for (const std::string& text : expected)
+            EXPECT_NE(report.find(text), std::string::npos) << text << report;
+        ASSERT_EQ(Items->GetCount(), 1);
+        EXPECT_EQ(Items->GetNsrItem(0)->GetXM(), "钱一");
+    }
 }
 
 TEST_F(NsrImportTest, AnImportThatCannotStartSaysWhy) {

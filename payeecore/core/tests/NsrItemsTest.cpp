@@ -90,6 +90,30 @@ TEST_F(NsrItemsTest, LookupsIgnoreTheCaseOfLatinLettersOnly) {
     EXPECT_EQ(FList->IndexOfZZLXZZHM("208", "e1234567"), 1);
 }
 
+// A work number typed in full-width letters or digits is the number typed in ASCII, whichever of
+// the two is stored; other full-width characters and other keys keep their width.
+TEST_F(NsrItemsTest, WorkNumbersCompareFullWidthLettersAndDigitsAsAscii) {
+    auto wide = NewPerson("201", "11010519491231002X", "甲", "ＲＤ０１");
+    auto narrow = NewPerson("201", "440301198501011236", "乙", "rd-7");
+    wide->SetZZRDJXH("ＤＪ１");
+    FList->AddNsr(wide);
+    FList->AddNsr(narrow);
+    struct Case {
+        const char* Key;
+        INsrItem* Found;
+    } cases[] = {
+        {"RD01", wide.Get()},   {"rd01", wide.Get()},     {"ＲＤ０１", wide.Get()},
+        {"ｒｄ01", wide.Get()}, {"ＲＤ-7", narrow.Get()}, {"ｒｄ－７", nullptr},
+        {"RD０", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        auto found = FList->GetNsrItemByGH(c.Key);
+        EXPECT_EQ(found ? found->GetObject() : nullptr, c.Found ? c.Found->GetObject() : nullptr);
+    }
+    EXPECT_FALSE(FList->GetNsrItemByDJXH("DJ1"));
+}
+
 TEST_F(NsrItemsTest, NamesWhoseGbkBytesDifferOnlyInALetterByteStayApart) {
     // 癆 is B0 41 and 癮 is B0 61 in GBK: folding those bytes would make them one key.
     auto first = NewPerson("201", "11010519491231002X", "甲", "癆");

@@ -26,6 +26,7 @@
 #include "taxsim/JsonProtocol.h"
 #include "taxsim/PersonSubmission.h"
 #include "taxsim/TaxServer.h"
+#include "testing/RefusedCharacters.h"
 #include "taxsim/TrustingClient.h"
 #include "buildpaths/BuildPaths.h"
 
@@ -665,6 +666,25 @@ TEST_F(NsrSubmissionTest, DownloadedTextsWithHiddenCharactersAreRefused) {
     EXPECT_EQ(ErrorText(), "人员[纳税人识别号]含有不能显示的字符。");
     EXPECT_EQ(Column("NSRSBH", "110105198501050082"), "");
     EXPECT_EQ(Column("RZZT", "110105198501050082"), state);
+}
+
+// A name the authority sends holding a character that shows nothing or that GBK cannot write is
+// refused in the words a control character gets, and the person keeps the name it had.
+TEST_F(NsrSubmissionTest, DownloadedNamesWithInvisibleOrUnwritableCharactersAreRefused) {
+    int n = 10;
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        SCOPED_TRACE(c.What);
+        const std::string number = "1101051985010501" + std::to_string(++n);
+        const std::string djxh = "D" + std::to_string(n);
+        Persons.AddPerson(
+            {"201", number, std::string("郑") + c.Text + "三", "156", djxh, "A", "S", "1"});
+        auto one = Resident(number.c_str(), "旧名");
+        one->SetZZRDJXH(djxh);
+        EXPECT_EQ(Manager()->SearchNSRInfo(one.Get(), "", nullptr), -1);
+        EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。");
+        EXPECT_EQ(one->GetXM(), "旧名");
+        EXPECT_EQ(one->GetNSRSBH(), "");
+    }
 }
 
 // --- images and vouchers of persons from abroad

@@ -219,23 +219,23 @@ TEST_F(NsrVieifyTest, Name) {
             "digit", [](TNsrItem& p) { p.SetXM("张三2"); }, "XM",
             "姓名中不允许包含数字、英文字母、特殊字符，请修改。"),
         Dom("middle dot", [](TNsrItem& p) { p.SetXM("阿依·买买提"); }),
-        // Beyond the 16-bit range: refused for every person, in an import with the person.
+        // Beyond the 16-bit range GBK writes nothing: refused for every person as a character
+        // that cannot be shown, in an import too.
         Dom(
-            "emoji", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM", NameBeyondBmpText),
+            "emoji", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM",
+            "人员[姓名]含有不能显示的字符。"),
         Abr(
             "emoji abroad", [](TNsrItem& p) { p.SetXM("John\U0001F600"); }, "XM",
-            NameBeyondBmpText),
+            "人员[姓名]含有不能显示的字符。"),
         Dom(
             "emoji in an import", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM",
-            "姓名[张三\U0001F600] 证照类型[居民身份证] 证照号码[11010519491231002X] " +
-                std::string(NameBeyondBmpText),
-            inImport),
+            "人员[姓名]含有不能显示的字符。", inImport),
         Dom("whitelisted emoji",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
                 p.SetXM("张\U0001F600");
             },
-            "XM", NameBeyondBmpText),
+            "XM", "人员[姓名]含有不能显示的字符。"),
         Dom("whitelisted one character",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
@@ -251,8 +251,9 @@ TEST_F(NsrVieifyTest, Name) {
     });
 }
 
-// No text keeps a control character or a bidirectional mark, with the same words wherever it
-// comes from; a value a message echoes shows them escaped.
+// No text keeps a control character, a bidirectional mark, an invisible character or one GBK
+// cannot write, with the same words wherever it comes from; a value a message echoes shows them
+// escaped.
 TEST_F(NsrVieifyTest, HiddenCharacters) {
     const std::string inImport = "EDITSTATE=3;";
     const std::string name = "人员[姓名]含有不能显示的字符。";
@@ -285,6 +286,26 @@ TEST_F(NsrVieifyTest, HiddenCharacters) {
         Dom(
             "tab in a bank", [](TNsrItem& p) { p.SetKHYH("某\t银行"); }, "KHYH",
             "人员[开户银行]含有不能显示的字符。"),
+        Dom(
+            "zero-width space in a name", [](TNsrItem& p) { p.SetXM("丁\u200B四"); }, "XM",
+            name),
+        Abr(
+            "line separator in a name abroad", [](TNsrItem& p) { p.SetXM("John\u2028Smith"); },
+            "XM", name),
+        Dom(
+            "private-use character in an address", [](TNsrItem& p) { p.SetLXDZ("某路\uE0001号"); },
+            "LXDZ", "人员[经常居住地（详细地址）]含有不能显示的字符。"),
+        Dom(
+            "a character GBK cannot write in a bank", [](TNsrItem& p) { p.SetKHYH("某䶮银行"); },
+            "KHYH", "人员[开户银行]含有不能显示的字符。"),
+        Dom(
+            "a zero-width space echoed by the number's message",
+            [](TNsrItem& p) {
+                p.SetXM("丁\u200B四");
+                p.SetZZHM("123");
+            },
+            "ZZHM", "姓名【丁\\u200B四】,身份证号码【123】身份证必须为18位。",
+            "SAVETYPE=INSERT;VERIFY_PROP=ZZHM;"),
         // The number alone is checked: the name it echoes is shown escaped.
         Dom(
             "a name echoed by the number's message",
@@ -939,10 +960,10 @@ TEST(NsrTextChecksTest, SpecialCharacters) {
         EXPECT_EQ(CheckExistTSZF_JN(c.Text), c.NotInDomesticName) << c.Text;
         EXPECT_EQ(CheckExistZYZF(c.Text), c.Escape) << c.Text;
     }
-    // The upper planes apart: the last 16-bit character is in, the first beyond it out.
-    EXPECT_FALSE(CheckExistBeyondBmp("张三\uFFFD"));
-    EXPECT_TRUE(CheckExistBeyondBmp("张\U00010000"));
-    EXPECT_TRUE(CheckExistBeyondBmp("张\U0001F600"));
+    // The upper planes, and U+FFFD that a bad byte reads as, are refused as hidden characters.
+    EXPECT_EQ(HiddenControlError("XM", "张三\uFFFD"), "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(HiddenControlError("XM", "张\U00010000"), "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(HiddenControlError("XM", "张\U0001F600"), "人员[姓名]含有不能显示的字符。");
 }
 
 TEST(NsrTextChecksTest, ChineseCharactersAndNames) {

@@ -107,12 +107,13 @@ TEST(TextHiddenControlTest, ControlsAndBidiMarksAreFoundAndShownEscaped) {
          "a\\u0000b\\u001B[2Jc\\u007F"},
         {"line break", "a\nb", true, "a\\u000Ab"},
         {"C1 (U+0085, U+009B)", "a\u0085b\u009B", true, "a\\u0085b\\u009B"},
-        {"first character past C1", "\u00A0", false, "\u00A0"},
+        {"no-break space, the first character past C1, which GBK cannot write", "\u00A0", true,
+         "\\u00A0"},
         {"right-to-left override", "张\u202E三", true, "张\\u202E三"},
         {"marks and embeddings", "\u200E\u200F\u202A", true, "\\u200E\\u200F\\u202A"},
         {"isolates", "\u2066\u2069", true, "\\u2066\\u2069"},
-        {"neighbours of the bidi ranges", "\u200D\u2029\u202F\u2065\u206A", false,
-         "\u200D\u2029\u202F\u2065\u206A"},
+        {"neighbours of the bidi ranges: invisible or not in GBK",
+         "\u200D\u2029\u202F\u2065\u206A", true, "\\u200D\\u2029\\u202F\\u2065\\u206A"},
         {"a bad byte is escaped, not hidden",
          "a\xFF"
          "b",
@@ -127,6 +128,93 @@ TEST(TextHiddenControlTest, ControlsAndBidiMarksAreFoundAndShownEscaped) {
     EXPECT_EQ(ShownText("张三李四", 2), "张三…");
     EXPECT_EQ(ShownText("\u202E张三", 2), "\\u202E张…");
     EXPECT_EQ(ShownText("abc", 3), "abc");
+}
+
+// What a declaration keeps is what a reader sees and what GBK writes; everything else is refused
+// as the controls are and shown escaped.
+TEST(TextHiddenControlTest, InvisibleUnwritableAndUpperPlaneCharactersAreRefused) {
+    struct Case {
+        const char* what;
+        char32_t cp;
+        bool hidden;
+    } cases[] = {
+        {"zero-width space", 0x200B, true},
+        {"zero-width non-joiner", 0x200C, true},
+        {"zero-width joiner", 0x200D, true},
+        {"word joiner", 0x2060, true},
+        {"invisible plus", 0x2064, true},
+        {"byte order mark", 0xFEFF, true},
+        {"soft hyphen", 0x00AD, true},
+        {"Arabic letter mark", 0x061C, true},
+        {"line separator", 0x2028, true},
+        {"paragraph separator", 0x2029, true},
+        {"private use, first", 0xE000, true},
+        {"private use, last of the basic plane", 0xF8FF, true},
+        {"private use, plane 15", 0xF0000, true},
+        {"private use, plane 16", 0x10FFFD, true},
+        {"noncharacter U+FFFF", 0xFFFF, true},
+        {"noncharacter U+FFFE", 0xFFFE, true},
+        {"noncharacter U+FDD0", 0xFDD0, true},
+        {"noncharacter U+FDEF", 0xFDEF, true},
+        {"noncharacter U+1FFFF", 0x1FFFF, true},
+        {"emoji", 0x1F600, true},
+        {"ideograph of plane 2", 0x20000, true},
+        // GB18030 writes these, GBK does not.
+        {"ideograph of extension A", 0x4DAE, true},
+        {"n with tilde", 0x00F1, true},
+        {"bullet", 0x2022, true},
+        {"katakana middle dot", 0x30FB, true},
+        {"trade mark sign", 0x2122, true},
+        {"ideograph", 0x4E01, false},
+        {"last ideograph of the unified block GBK writes", 0x9FA5, false},
+        {"compatibility ideograph", 0xFA0C, false},
+        {"middle dot of minority names", 0x00B7, false},
+        {"e with acute (pinyin)", 0x00E9, false},
+        {"u with diaeresis", 0x00FC, false},
+        {"euro sign, GBK's byte 0x80", 0x20AC, false},
+        {"full-width letter", 0xFF21, false},
+        {"full-width digit", 0xFF10, false},
+        {"circled digit", 0x2460, false},
+        {"ideographic zero", 0x3007, false},
+        {"ideographic space", 0x3000, false},
+        {"em dash", 0x2014, false},
+        {"full-width yen", 0xFFE5, false},
+        {"tilde", 0x007E, false},
+        {"blank", 0x0020, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsHiddenControl(c.cp), c.hidden);
+        const std::string text = "丁" + Utf32ToUtf8(std::u32string(1, c.cp)) + "四";
+        EXPECT_EQ(HasHiddenControl(text), c.hidden);
+        if (!c.hidden) EXPECT_EQ(ShownText(text), text);
+    }
+    EXPECT_EQ(ShownText("丁\u200B四"), "丁\\u200B四");
+    EXPECT_EQ(ShownText("丁\uFEFF\uE000\uFFFF"), "丁\\uFEFF\\uE000\\uFFFF");
+    EXPECT_EQ(ShownText("张三\U0001F600"), "张三\\U0001F600");
+    EXPECT_EQ(ShownText("\U0010FFFD"), "\\U0010FFFD");
+    EXPECT_EQ(ShownText("䶮"), "\\u4DAE");
+    // GB18030, which the byte counts use, writes what GBK refuses: it is no test of the rule.
+    EXPECT_FALSE(ToGbk("䶮").empty());
+}
+
+TEST(TextWidthTest, FullWidthLettersAndDigitsBecomeAscii) {
+    struct Case {
+        const char* text;
+        std::string half;
+    } cases[] = {
+        {"ＲＤ０１", "RD01"},
+        {"ａｚＡＺ０９", "azAZ09"},
+        {"丁Ａ1", "丁A1"},
+        // Punctuation, the ideographic space and the neighbours of the ranges stay.
+        {"／＠［｀｛\u3000", "／＠［｀｛\u3000"},
+        {"", ""},
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HalfWidthLettersDigits(c.text), c.half) << c.text;
 }
 
 TEST(TextCaseTest, FoldsAsciiOnly) {
