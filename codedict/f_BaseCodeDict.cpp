@@ -13,12 +13,14 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/NoDestructor.h"
 
 namespace codedict {
 
 namespace {
 
-const std::string EmptyText;
+// Empty: it holds nothing that an unload could leak.
+const rtl::NoDestructor<const std::string> EmptyText;
 
 // A dictionary cannot load without the main connection.
 constexpr const char* NoMainDBText = "数据库连接不存在！";
@@ -177,7 +179,7 @@ void TCodeList::Add(std::string text) {
 }
 
 const std::string& TCodeList::Item(int32_t index) const {
-    return index >= 0 && index < Count() ? FItems[index] : EmptyText;
+    return index >= 0 && index < Count() ? FItems[index] : *EmptyText;
 }
 
 int32_t TCodeList::IndexOf(std::string_view text) const {

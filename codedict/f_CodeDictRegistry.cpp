@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "rtl/PluginOwned.h"
+
 namespace codedict {
 
 namespace {
@@ -10,8 +12,8 @@ using TClassTable = std::array<std::array<TCodeDictClass, 2>, CodeDictKindCount>
 
 // Each plug-in's copy of the library has its own table; it is used on the UI thread only.
 TClassTable& Classes() {
-    static TClassTable table;
-    return table;
+    static rtl::TPluginOwned<TClassTable> table;
+    return table.Get();
 }
 
 TCodeDictClass& Entry(TCodeDictKind kind, TCodeDictBuild build) {

@@ -13,6 +13,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
+#include "rtl/NoDestructor.h"
 #include "rtl/Text.h"
 
 namespace codedict {
@@ -24,10 +25,11 @@ constexpr const char* TreatyName =
 
 // The elements of an array member of a rule set; none when the member is missing.
 const nlohmann::json& RuleArray(const nlohmann::json& rule, const char* key) {
-    static const nlohmann::json None = nlohmann::json::array();
-    if (!rule.is_object()) return None;
+    // Null reads as an empty array and holds nothing that an unload could leak.
+    static const rtl::NoDestructor<const nlohmann::json> None;
+    if (!rule.is_object()) return *None;
     auto it = rule.find(key);
-    return it != rule.end() && it->is_array() ? *it : None;
+    return it != rule.end() && it->is_array() ? *it : *None;
 }
 
 // A rule set that is missing or not JSON reads as one without arrays.

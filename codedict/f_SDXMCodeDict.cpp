@@ -1,7 +1,9 @@
 #include "codedict/f_SDXMCodeDict.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "codedict/f_CodeDictRegistry.h"
 #include "codedict/f_RuleParsers.h"
@@ -139,7 +141,7 @@ static_assert(std::size(NamedItems) == static_cast<size_t>(TSDXMNamed::Count));
 bool SetByConstructorOnly(TSDXMNamed item) { return item == Item0105 || item == Item0106; }
 
 // Names for codes of the older scheme that have no entry of their own.
-const std::vector<std::pair<std::string, std::string>> AliasItems = {
+constexpr std::pair<const char*, const char*> AliasItems[] = {
     {"0100", "工资薪金"},     {"0200", "生产、经营"},   {"0301", "承包经营、承租经营"},
     {"0902", "房屋转让所得"}, {"0800", "财产租赁所得"}, {"0900", "财产转让所得"},
 };
@@ -217,7 +219,7 @@ int32_t TSDXMCodeDict::DoUpdateDict(int32_t) {
             if (SetByConstructorOnly(named.Item)) continue;
             Named(named.Item) = {named.Code, TBaseCodeDict::GetNameByCode(named.Code)};
         }
-        SetAliases(AliasItems);
+        SetAliases({std::begin(AliasItems), std::end(AliasItems)});
         FillNonWageCodes(RestrictedShareCode);
         return 0;
     });

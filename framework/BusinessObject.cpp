@@ -10,6 +10,7 @@
 #include "framework/f_Debug.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 
 namespace framework {
 
@@ -291,13 +292,13 @@ std::optional<int64_t> TEnumInfo::ValueOf(std::string_view name) const {
 }
 
 const TEnumInfo& UlvEnumInfo(bool*) {
-    static const TEnumInfo info{"Boolean", 0, {"False", "True"}};
-    return info;
+    static rtl::TPluginOwned<TEnumInfo> info;
+    return info.Get([] { return TEnumInfo{"Boolean", 0, {"False", "True"}}; });
 }
 
 const TEnumInfo& UlvEnumInfo(TriState*) {
-    static const TEnumInfo info{"TriState", -1, {"ALL", "NO", "YES"}};
-    return info;
+    static rtl::TPluginOwned<TEnumInfo> info;
+    return info.Get([] { return TEnumInfo{"TriState", -1, {"ALL", "NO", "YES"}}; });
 }
 
 // --- tables
@@ -357,8 +358,8 @@ TPropKind FloatKindOf(std::string_view typeName) {
 // --- TBusinessObject
 
 const TPropTable& TBusinessObject::StaticPropTable() {
-    static const TPropTable table("TBusinessObject", nullptr, nullptr);
-    return table;
+    static rtl::TPluginOwned<TPropTable> table;
+    return table.Get([] { return TPropTable("TBusinessObject", nullptr, nullptr); });
 }
 
 TBusinessObject::~TBusinessObject() {

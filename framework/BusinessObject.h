@@ -18,6 +18,7 @@
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Interface.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 // The base of every business object and manager: fields published by name through a static
@@ -115,10 +116,10 @@ const TEnumInfo& EnumInfoOf() {
 
 // Names the values of an enumeration whose ordinals run from 0. Use it in the enumeration's own
 // namespace: ULV_ENUM_INFO(TFileKind, "fkText", "fkExcel")
-#define ULV_ENUM_INFO(Enum, ...)                                           \
-    inline const ::framework::TEnumInfo& UlvEnumInfo(Enum*) {              \
-        static const ::framework::TEnumInfo info{#Enum, 0, {__VA_ARGS__}}; \
-        return info;                                                       \
+#define ULV_ENUM_INFO(Enum, ...)                                                         \
+    inline const ::framework::TEnumInfo& UlvEnumInfo(Enum*) {                            \
+        static ::rtl::TPluginOwned<::framework::TEnumInfo> info;                         \
+        return info.Get([] { return ::framework::TEnumInfo{#Enum, 0, {__VA_ARGS__}}; }); \
     }
 
 // A set over an enumeration with ordinals 0..63.
@@ -637,9 +638,11 @@ TPropInfo MakeProp(const char* name) {
 public:                                                                                     \
     using UlvSelf = Self;                                                                   \
     static const ::framework::TPropTable& StaticPropTable() {                               \
-        static const ::framework::TPropTable table(#Self, &__VA_ARGS__::StaticPropTable(),  \
-                                                   &Self::UlvDeclareProperties);            \
-        return table;                                                                       \
+        static ::rtl::TPluginOwned<::framework::TPropTable> table;                          \
+        return table.Get([] {                                                               \
+            return ::framework::TPropTable(#Self, &__VA_ARGS__::StaticPropTable(),          \
+                                           &Self::UlvDeclareProperties);                    \
+        });                                                                                 \
     }                                                                                       \
     const ::framework::TPropTable& PropTable() const override { return StaticPropTable(); } \
     std::string ClassName() const override {                                                \

@@ -13,6 +13,7 @@
 #include "excel/ITextService.h"
 #include "host/IPlatformManager.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IHttpClient.h"
@@ -76,11 +77,11 @@ void* AcquireService(void** cache, const rtl::Guid& iid, TAccessorKind kind,
         return nullptr;
     }
     static std::mutex lock;
-    static std::set<std::string> said;
+    static rtl::TPluginOwned<std::set<std::string>> said;
     bool first = false;
     {
         std::lock_guard guard(lock);
-        first = said.insert(text).second;
+        first = said.Get().insert(text).second;
     }
     if (first) DebugWriteLog(text);
     return nullptr;

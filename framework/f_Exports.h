@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/f_ServiceFramework.h"
+#include "rtl/PluginOwned.h"
 #include "svclib/ServiceClass.h"
 
 // Marks a C function that a plug-in exports by name.
@@ -55,6 +56,7 @@ inline void CopyToBuffer(const std::string& text, char* buffer, int size) {
             ::framework::ServicesFinal();                                                   \
         } catch (...) {                                                                     \
         }                                                                                   \
+        ::rtl::EndPluginOwned();                                                            \
     }                                                                                       \
     ULV_EXPORT void SetAppHandle_50F165E61988(intptr_t handle) {                            \
         ::framework::SetAppHandle(handle);                                                  \

@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "rtl/PluginOwned.h"
+
 namespace framework {
 
 namespace {
 
 TMessagePump& Pump() {
-    static TMessagePump pump;
-    return pump;
+    static rtl::TPluginOwned<TMessagePump> pump;
+    return pump.Get();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace admincore {
@@ -28,8 +29,8 @@ struct TPortalWindowSearch {
     uint64_t ViewWindow = 0;
 };
 TPortalWindowSearch& PortalWindowSearch() {
-    static TPortalWindowSearch search;
-    return search;
+    static rtl::TPluginOwned<TPortalWindowSearch> search;
+    return search.Get();
 }
 
 bool EndsWith(std::string_view s, std::string_view tail) {

@@ -1,6 +1,7 @@
 #include "codedict/xml/f_SDXMCodeDict_XML.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <string>
 #include <utility>
@@ -103,7 +104,7 @@ static_assert(std::size(LoadedNamedItems) + std::size(BuiltInSubItems) ==
               static_cast<size_t>(TSDXMNamed::Count));
 
 // Names for codes of this scheme that have no entry of their own.
-const std::vector<std::pair<std::string, std::string>> PzbAliasItems = {
+constexpr std::pair<const char*, const char*> PzbAliasItems[] = {
     {"0100", "工资薪金"},     {"0201", "生产、经营"},   {"0301", "承包经营、承租经营"},
     {"0902", "房屋转让所得"}, {"0801", "财产租赁所得"}, {"0901", "财产转让所得"},
 };
@@ -183,7 +184,7 @@ int32_t TSDXMCodeDict_XML::DoUpdateDict(int32_t) {
         });
         for (TSDXMItem& item : items) AddItem(std::move(item));
 
-        SetAliases(PzbAliasItems);
+        SetAliases({std::begin(PzbAliasItems), std::end(PzbAliasItems)});
         for (const TLoadedNamed& named : LoadedNamedItems) {
             std::string name = GetNameByCode(named.Code);
             if (name.empty()) name = named.NameIfEmpty;

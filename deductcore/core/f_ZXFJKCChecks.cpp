@@ -12,6 +12,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace deductcore {
@@ -383,16 +384,17 @@ std::vector<TRecordRule> MakeRecordRules(TKind kind) {
 }  // namespace
 
 const std::vector<TRule<IUlv_ZXFJKC_SBMXB>>& RowRules() {
-    static const std::vector<TRowRule> rules = MakeRowRules();
-    return rules;
+    static rtl::TPluginOwned<const std::vector<TRowRule>> rules;
+    return rules.Get([] { return MakeRowRules(); });
 }
 
 const std::vector<TRecordRule>& RecordRules(TKind kind) {
-    static const std::vector<std::vector<TRecordRule>> rules = [] {
+    static rtl::TPluginOwned<const std::vector<std::vector<TRecordRule>>> ownedRules;
+    const std::vector<std::vector<TRecordRule>>& rules = ownedRules.Get([] {
         std::vector<std::vector<TRecordRule>> all;
         for (TKind k : AllKinds) all.push_back(MakeRecordRules(k));
         return all;
-    }();
+    });
     return rules[static_cast<size_t>(kind)];
 }
 

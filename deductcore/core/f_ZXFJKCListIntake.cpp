@@ -20,6 +20,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Format.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace deductcore {
@@ -62,9 +63,9 @@ int FirstDataRow(const char* sheet) {
 }
 
 // The six kinds as the workbook's sheets read them (the cells of the kind sheets).
-const std::vector<TKindSheet>& KindSheets() {
+std::vector<TKindSheet> MakeKindSheets() {
     using namespace deductview;
-    static const std::vector<TKindSheet> kinds = {
+    return {
         {"ZNJY",
          TZXFJKCKind::ZNJY,
          ZNJYSheet,
@@ -150,7 +151,11 @@ const std::vector<TKindSheet>& KindSheets() {
             {"GRFDJE", G},
             {"YLZCZJE", H}}}}},
     };
-    return kinds;
+}
+
+const std::vector<TKindSheet>& KindSheets() {
+    static rtl::TPluginOwned<const std::vector<TKindSheet>> kinds;
+    return kinds.Get(MakeKindSheets);
 }
 
 const TKindSheet* KindSheetOf(std::string_view code) {

@@ -14,6 +14,7 @@
 #include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace deductcore {
@@ -280,20 +281,26 @@ void WriteRecord(dbgate::IDBCommand& command, const TKindDef& def, IUlv_ZXFJKC_S
 }  // namespace
 
 const TKindDef& KindDef(TKind kind) {
-    static const std::vector<TKindDef> kinds = MakeKinds();
+    static rtl::TPluginOwned<const std::vector<TKindDef>> ownedKinds;
+    const std::vector<TKindDef>& kinds = ownedKinds.Get([] { return MakeKinds(); });
     return kinds[static_cast<size_t>(kind)];
 }
 
 const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_DKFSItem>>& DKFSColumns() {
-    static const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_DKFSItem>> columns{
-        ULV_ZXFJKC_DKFSITEM_FIELDS(DKFS_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_DKFSItem>>>
+        columns;
+    return columns.Get([] {
+        return std::vector<framework::TFieldColumn<IUlv_ZXFJKC_DKFSItem>>{
+            ULV_ZXFJKC_DKFSITEM_FIELDS(DKFS_COLUMN)};
+    });
 }
 
 const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_GTSYR>>& GTSYRColumns() {
-    static const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_GTSYR>> columns{
-        ULV_ZXFJKC_GTSYR_FIELDS(GTSYR_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<framework::TFieldColumn<IUlv_ZXFJKC_GTSYR>>> columns;
+    return columns.Get([] {
+        return std::vector<framework::TFieldColumn<IUlv_ZXFJKC_GTSYR>>{
+            ULV_ZXFJKC_GTSYR_FIELDS(GTSYR_COLUMN)};
+    });
 }
 
 std::vector<rtl::Ref<IUlv_ZXFJKC_SBZB>> LoadRecords(const TKindDef& def, int32_t kjywrid,

@@ -2,8 +2,8 @@
 
 namespace deductview {
 
-const std::vector<TTemplateSheet>& DeductionTemplateLayout() {
-    static const std::vector<TTemplateSheet> layout = {
+std::vector<TTemplateSheet> DeductionTemplateLayout() {
+    return {
         {"填表说明",
          {{"A1", "填表说明"},
           {"A2", "1. 每位纳税人填写一个文件，首页为第二个页签，页签名称不得修改。"},
@@ -111,7 +111,6 @@ const std::vector<TTemplateSheet>& DeductionTemplateLayout() {
           {"H2", "医疗支出总金额"}},
          3},
     };
-    return layout;
 }
 
 }  // namespace deductview

@@ -50,6 +50,7 @@ inline constexpr int QualificationHeadingRow = 10;
 inline constexpr int CoSupporterHeadingRow = 12;
 
 // The sheets in template order: the instructions, the front page at index 1, the six kinds.
-const std::vector<TTemplateSheet>& DeductionTemplateLayout();
+// Made at each call: the template program links no plug-in's framework to own a kept copy.
+std::vector<TTemplateSheet> DeductionTemplateLayout();
 
 }  // namespace deductview

@@ -25,6 +25,7 @@
 #include "framework/f_VarConstIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "winapi/Process.h"
 #include "winapi/TempDir.h"
@@ -128,8 +129,9 @@ bool TCompanionExchange::CallSHCAServ(std::string& params, int32_t command) {
     if (FLastRunCode == rfMissing) {
         // An installation without the companion program seals by its vendor library: no error of
         // the request, said once.
-        static std::set<std::string> reported;
-        if (reported.insert(ProgramPath().string()).second) DebugWriteLog("[CallSHCAServ]" + message);
+        static rtl::TPluginOwned<std::set<std::string>> reported;
+        if (reported.Get().insert(ProgramPath().string()).second)
+            DebugWriteLog("[CallSHCAServ]" + message);
         return false;
     }
     if (FLastRunCode < 0) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace framework {
@@ -9,8 +10,8 @@ namespace framework {
 namespace {
 
 TAdminInstituteSource& AdminInstituteSource() {
-    static TAdminInstituteSource source;
-    return source;
+    static rtl::TPluginOwned<TAdminInstituteSource> source;
+    return source.Get();
 }
 
 // Economic types of public institutions and other administrative units.

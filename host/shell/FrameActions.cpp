@@ -5,6 +5,7 @@
 
 #include "host/IPlatformManager.h"
 #include "hostlib/ParamString.h"
+#include "rtl/NoDestructor.h"
 
 namespace host {
 
@@ -25,8 +26,10 @@ std::string CallWithBuffer(TEntryPlugin& entry, const char* name, intptr_t first
 
 }  // namespace
 
-const std::vector<TFrameAction>& FrameActions() {
-    static const std::vector<TFrameAction> actions = {
+namespace {
+
+std::vector<TFrameAction> MakeFrameActions() {
+    return {
         {"ShowMutilCompanyViewer", "多企业管理", "IsShowMutiCompany", false},
         {"SwitchVersion", "切换版本", "CanSwitchVersionVisible", false},
         {"OperationClick", "用户操作手册", nullptr, true},
@@ -34,7 +37,14 @@ const std::vector<TFrameAction>& FrameActions() {
         {"ShowConfigInfoMgr", "系统设置", nullptr, true, TFrameCallKind::Values},
         {"ShowOnlineHelps", "在线帮助", nullptr, true, TFrameCallKind::BufferInt},
     };
-    return actions;
+}
+
+}  // namespace
+
+const std::vector<TFrameAction>& FrameActions() {
+    // The program's own: it lives until the process is gone.
+    static const rtl::NoDestructor<const std::vector<TFrameAction>> actions(MakeFrameActions());
+    return *actions;
 }
 
 bool CallFrameAction(TEntryPlugin& entry, const TFrameAction& action, intptr_t first) {

@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "rtl/NoDestructor.h"
 #include "rtl/Text.h"
 
 namespace host {
 
-const std::vector<TFunctionEntry>& FunctionTable() {
-    static const std::vector<TFunctionEntry> table{
+namespace {
+
+std::vector<TFunctionEntry> MakeFunctionTable() {
+    return {
         {HomePageCode, "首页", "", "", ""},
-        {"M9300-02-01-00-00", "人员信息采集", "libpayeeview.so", "ShowNSRInfoMgr", "300-02-01-00-00"},
+        {"M9300-02-01-00-00", "人员信息采集", "libpayeeview.so", "ShowNSRInfoMgr",
+         "300-02-01-00-00"},
         {"M9101-02-01-00-00", "综合所得申报", "libwithholdview.so", "InternalViewCenter",
          "06-01-00-00"},
         // Sending the declaration is the fourth step of the withholding main view.
@@ -48,7 +52,14 @@ const std::vector<TFunctionEntry>& FunctionTable() {
         {"M9104-04-04-00-00", "税款缴纳", "", "", "", false, nullptr, nullptr,
          PaymentNotOfferedText},
     };
-    return table;
+}
+
+}  // namespace
+
+const std::vector<TFunctionEntry>& FunctionTable() {
+    // The program's own: it lives until the process is gone.
+    static const rtl::NoDestructor<const std::vector<TFunctionEntry>> table(MakeFunctionTable());
+    return *table;
 }
 
 namespace {
@@ -122,17 +133,30 @@ bool SameFunction(std::string_view a, std::string_view b) {
     return !groups.empty() && groups == FunctionGroups(menuB);
 }
 
-const std::vector<TSettingsExport>& SettingsExports() {
-    static const std::vector<TSettingsExport> exports{
-        {"ShowTaxInfoMgr", "税务信息"},       {"ShowTaxorInfo", "办税人员信息"},
+namespace {
+
+std::vector<TSettingsExport> MakeSettingsExports() {
+    return {
+        {"ShowTaxInfoMgr", "税务信息"},
+        {"ShowTaxorInfo", "办税人员信息"},
         {"ShowLogPwdMgr", "登录密码设置", "01003-01-02-00-00"},
         {"ShowPayTaxModeSet", "缴款方式设置", "M9301-04-06-00-00"},
-        {"ShowCompanyInfo", "企业信息"},       {"ShowDeclareSecuritySet", "申报安全设置"},
+        {"ShowCompanyInfo", "企业信息"},
+        {"ShowDeclareSecuritySet", "申报安全设置"},
         {"ShowDeclareModeSet", "申报方式设置"},
         {"ShowDownLoadZXFJKC", "专项附加扣除信息下载"},
-        {"ShowDeptSet", "部门设置"},           {"ShowAppModeSet", "应用模式设置"},
+        {"ShowDeptSet", "部门设置"},
+        {"ShowAppModeSet", "应用模式设置"},
     };
-    return exports;
+}
+
+}  // namespace
+
+const std::vector<TSettingsExport>& SettingsExports() {
+    // The program's own: it lives until the process is gone.
+    static const rtl::NoDestructor<const std::vector<TSettingsExport>> exports(
+        MakeSettingsExports());
+    return *exports;
 }
 
 const char* SettingsFunctionCode(std::string_view exportName) {

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "outside/zedur/ZedurServices.h"
+#include "rtl/PluginOwned.h"
 #include "svclib/ServiceClass.h"
 #include "winapi/Rendezvous.h"
 
@@ -13,10 +15,8 @@
 
 namespace {
 
-std::unique_ptr<zedur::TZedurStore>& Store() {
-    static std::unique_ptr<zedur::TZedurStore> store;
-    return store;
-}
+// Made by the services' init and ended by their final: the module's load and free own it.
+zedur::TZedurStore* Store = nullptr;
 
 rtl::Ref<svclib::IServiceFactory> EarlierFactory() {
     auto* record = static_cast<const svclib::FactoryRecord*>(
@@ -46,8 +46,9 @@ ZEDUR_EXPORT void ServicesInit_50F165E61988(const char* params) {
         const std::filesystem::path library = ServiceDll(params ? params : "");
         auto factory = EarlierFactory();
         if (library.empty() || !factory) return;
-        Store() = std::make_unique<zedur::TZedurStore>(library.parent_path());
-        zedur::RegisterServices(*factory, *Store());
+        delete std::exchange(Store, nullptr);
+        Store = new zedur::TZedurStore(library.parent_path());
+        zedur::RegisterServices(*factory, *Store);
     } catch (...) {
     }
 }
@@ -66,7 +67,9 @@ ZEDUR_EXPORT const svclib::ServiceClass* GetServiceClass_50F165E61988(const char
 
 ZEDUR_EXPORT void ServicesFinal_50F165E61988() {
     // The factory dropped the services before: the store is no longer referenced.
-    Store().reset();
+    delete std::exchange(Store, nullptr);
+    // What the module's framework made on first use (property tables and the like).
+    rtl::EndPluginOwned();
 }
 
 #undef ZEDUR_EXPORT

@@ -8,6 +8,7 @@
 #include "framework/f_Accessors.h"
 #include "payeecore/core/f_NsrFields.h"
 #include "rtl/DateTime.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -145,18 +146,19 @@ const char* NsrTableName(TNsrTable table) {
 }
 
 const std::string& NsrSelectList(bool attached) {
-    static const std::string own = SelectList(false);
-    static const std::string all = SelectList(true);
-    return attached ? all : own;
+    static rtl::TPluginOwned<const std::string> own;
+    static rtl::TPluginOwned<const std::string> all;
+    return attached ? all.Get([] { return SelectList(true); })
+                    : own.Get([] { return SelectList(false); });
 }
 
 const std::string& NsrBDSelectList() {
-    static const std::string list = [] {
+    static rtl::TPluginOwned<const std::string> list;
+    return list.Get([] {
         std::string text = NsrKeyColumn();
         for (const auto& column : BDColumns) text += std::string(", ") + column.Name;
         return text;
-    }();
-    return list;
+    });
 }
 
 }  // namespace payeecore

@@ -17,6 +17,7 @@
 #include "payeecore/core/f_NsrCommon.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace payeecore {
@@ -611,8 +612,8 @@ void NotifyNsrTableChanged(std::string_view table) {
 namespace {
 
 std::unique_ptr<TNsrDAO>& DAOSlot() {
-    static std::unique_ptr<TNsrDAO> dao;
-    return dao;
+    static rtl::TPluginOwned<std::unique_ptr<TNsrDAO>> dao;
+    return dao.Get();
 }
 
 // The database library may be unloaded before this library's statics go: the connection's

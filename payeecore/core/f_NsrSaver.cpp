@@ -34,7 +34,7 @@ namespace payeecore {
 
 namespace {
 
-const std::string Separator(framework::ReportRule);
+constexpr std::string_view Separator = framework::ReportRule;
 constexpr int32_t CodeMessage = 1;
 constexpr int32_t CodeReportFile = 2;
 
@@ -252,9 +252,10 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             : rtl::Format("共[%d]个人员，其中成功新增[%d]个人员、成功更新[%d]个人员。",
                           {count, addedCount, updatedCount});
     // The summary has no line break of its own: the separator follows on its line.
-    std::string report = Separator + CRLF + summary + framework::ReportBanner("保存人员信息");
+    std::string report =
+        std::string(Separator) + CRLF + summary + framework::ReportBanner("保存人员信息");
     for (const std::string* part : {&refusals, &failures}) {
-        if (!part->empty()) report += CRLF + *part + CRLF + Separator + CRLF;
+        if (!part->empty()) report += CRLF + *part + CRLF + std::string(Separator) + CRLF;
     }
     if (addedCount + updatedCount > 0) {
         report += std::string(CRLF) + "详细信息：" + CRLF;
@@ -262,7 +263,7 @@ int32_t TNsrSaver::DoSaveObject_insert(INsrItems& persons, rtl::Ref<svclib::IPro
             report += rtl::Format("新增人员[%s]成功！", {added->GetNsrItem(i)->GetXM()}) + CRLF;
         for (int32_t i = 0; i < updatedCount; ++i)
             report += rtl::Format("修改人员[%s]成功！", {updated->GetNsrItem(i)->GetXM()}) + CRLF;
-        report += CRLF + Separator + CRLF;
+        report += CRLF + std::string(Separator) + CRLF;
     }
     framework::DebugWriteLog(rtl::Format("所得月份[%s]导入人员信息：", {CurrentSDYF()}) + summary);
     err->SetError(CodeReportFile, framework::SaveReportToTempFile(report));

@@ -25,6 +25,7 @@
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -120,8 +121,10 @@ bool CheckExistHZ(std::string_view text) {
 
 // --- texts without hidden characters
 
-const std::vector<TPersonText>& PersonTexts() {
-    static const std::vector<TPersonText> texts = {
+namespace {
+
+std::vector<TPersonText> MakePersonTexts() {
+    return {
         {"GH", "工号"},
         {"XM", "姓名"},
         {"ZZLX", "证照类型"},
@@ -182,7 +185,13 @@ const std::vector<TPersonText>& PersonTexts() {
         {"NEWLXDZ_JD", "联系地址（街道）"},
         {"NEWLXDZ_XXDZ", "联系地址（详细地址）"},
     };
-    return texts;
+}
+
+}  // namespace
+
+const std::vector<TPersonText>& PersonTexts() {
+    static rtl::TPluginOwned<const std::vector<TPersonText>> texts;
+    return texts.Get(MakePersonTexts);
 }
 
 std::string HiddenControlError(std::string_view prop, std::string_view value) {
@@ -839,7 +848,8 @@ int32_t TNsrItem::Vieify(std::string& propName, std::string_view params) {
             std::atomic<TVieifyRun*> Run{nullptr};
             ~TIdleRun() { delete Run.exchange(nullptr); }
         };
-        static TIdleRun idle;
+        static rtl::TPluginOwned<TIdleRun> ownedIdle;
+        TIdleRun& idle = ownedIdle.Get();
         std::unique_ptr<TVieifyRun> run(idle.Run.exchange(nullptr));
         if (!run) run = std::make_unique<TVieifyRun>();
         run->Bind(*this, params);

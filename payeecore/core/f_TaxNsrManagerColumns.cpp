@@ -14,6 +14,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 namespace payeecore {
@@ -143,8 +144,8 @@ std::string AddressValue(INsrItem& person, std::string_view propName, std::strin
     return AddressCodeOfName(person, AddressFieldOf(propName), text);
 }
 
-const std::vector<TColumnRule<TGetRule>>& GetRules() {
-    static const std::vector<TColumnRule<TGetRule>> rules = {
+std::vector<TColumnRule<TGetRule>> MakeGetRules() {
+    return {
         {{"ZZLX"},
          0,
          [](INsrItem&, std::string_view, const std::string& t) {
@@ -225,7 +226,11 @@ const std::vector<TColumnRule<TGetRule>>& GetRules() {
              return p.GetGRTZBL().ToString(4);
          }},
     };
-    return rules;
+}
+
+const std::vector<TColumnRule<TGetRule>>& GetRules() {
+    static rtl::TPluginOwned<const std::vector<TColumnRule<TGetRule>>> rules;
+    return rules.Get(MakeGetRules);
 }
 
 // "在职" and "离职" with their longer forms become the names of the person-state dictionary.
@@ -239,8 +244,8 @@ std::string NormalisedNSRZT(std::string_view text) {
     return std::string(text);
 }
 
-const std::vector<TColumnRule<TSetRule>>& SetRules() {
-    static const std::vector<TColumnRule<TSetRule>> rules = {
+std::vector<TColumnRule<TSetRule>> MakeSetRules() {
+    return {
         {{"ZZLX"},
          0,
          [](INsrItem&, std::string_view, std::string_view t) {
@@ -310,7 +315,11 @@ const std::vector<TColumnRule<TSetRule>>& SetRules() {
              return Required(Dicts()->GetZZLXCodeDict())->GetCodeByName(t);
          }},
     };
-    return rules;
+}
+
+const std::vector<TColumnRule<TSetRule>>& SetRules() {
+    static rtl::TPluginOwned<const std::vector<TColumnRule<TSetRule>>> rules;
+    return rules.Get(MakeSetRules);
 }
 
 #undef ULV_FLAG_NAMES

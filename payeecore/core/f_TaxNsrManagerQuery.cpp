@@ -15,6 +15,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "svclib/IBaseFuncs.h"
 
@@ -85,9 +86,18 @@ bool MatchUpdateTime(INsrItem& person, framework::IQueryCondition& c) {
     return (from <= rtl::MinDateTime || from <= t) && (to <= rtl::MinDateTime || t <= to + 1);
 }
 
-const std::vector<std::string> RZZTNames = {"待验证", "验证中", "验证通过", "验证不通过",
-                                            "暂不验证"};
-const std::vector<std::string> SBZTNames = {"待报送", "待反馈", "报送成功", "报送失败"};
+const std::vector<std::string>& RZZTNames() {
+    static rtl::TPluginOwned<const std::vector<std::string>> names;
+    return names.Get([] {
+        return std::vector<std::string>{"待验证", "验证中", "验证通过", "验证不通过", "暂不验证"};
+    });
+}
+const std::vector<std::string>& SBZTNames() {
+    static rtl::TPluginOwned<const std::vector<std::string>> names;
+    return names.Get([] {
+        return std::vector<std::string>{"待报送", "待反馈", "报送成功", "报送失败"};
+    });
+}
 
 std::string NameOfCode(const std::vector<std::string>& names, int32_t code,
                        std::string_view errorLine) {
@@ -314,18 +324,20 @@ void TNsrCounters::Count(INsrItem& person) {
 }
 
 const std::vector<TNsrCounters::TField>& TNsrCounters::Fields() {
-    static const std::vector<TField> fields = {
-        {"FCurSdyfDecNsrCount", &TNsrCounters::FCurSdyfDecNsrCount},
-        {"FCurSdyfNewIncNsrCount", &TNsrCounters::FCurSdyfNewIncNsrCount},
-        {"FCurSdyfNsrCount", &TNsrCounters::FCurSdyfNsrCount},
-        {"FCurSdyfWjrCount", &TNsrCounters::FCurSdyfWjrCount},
-        {"FCurSdyfFGYCount", &TNsrCounters::FCurSdyfFGYCount},
-        {"FCurSdyfDBSCount", &TNsrCounters::FCurSdyfDBSCount},
-        {"FCurSdyfDFKCount", &TNsrCounters::FCurSdyfDFKCount},
-        {"FCurSdyfYBSCount", &TNsrCounters::FCurSdyfYBSCount},
-        {"FCurSdyfRZBTGCount", &TNsrCounters::FCurSdyfRZBTGCount},
-    };
-    return fields;
+    static rtl::TPluginOwned<const std::vector<TField>> fields;
+    return fields.Get([] {
+        return std::vector<TField>{
+            {"FCurSdyfDecNsrCount", &TNsrCounters::FCurSdyfDecNsrCount},
+            {"FCurSdyfNewIncNsrCount", &TNsrCounters::FCurSdyfNewIncNsrCount},
+            {"FCurSdyfNsrCount", &TNsrCounters::FCurSdyfNsrCount},
+            {"FCurSdyfWjrCount", &TNsrCounters::FCurSdyfWjrCount},
+            {"FCurSdyfFGYCount", &TNsrCounters::FCurSdyfFGYCount},
+            {"FCurSdyfDBSCount", &TNsrCounters::FCurSdyfDBSCount},
+            {"FCurSdyfDFKCount", &TNsrCounters::FCurSdyfDFKCount},
+            {"FCurSdyfYBSCount", &TNsrCounters::FCurSdyfYBSCount},
+            {"FCurSdyfRZBTGCount", &TNsrCounters::FCurSdyfRZBTGCount},
+        };
+    });
 }
 
 void TTaxNsrManager::RecountCurSdyf() {
@@ -360,23 +372,23 @@ void TTaxNsrManager::WriteNsrCounters() {
 
 // --- state names
 
-const std::vector<std::string>& NsrRZZTNames() { return RZZTNames; }
-const std::vector<std::string>& NsrSBZTNames() { return SBZTNames; }
+const std::vector<std::string>& NsrRZZTNames() { return RZZTNames(); }
+const std::vector<std::string>& NsrSBZTNames() { return SBZTNames(); }
 
 std::string NsrRZZTNameOfCode(int32_t code) {
-    return NameOfCode(RZZTNames, code, "[TTaxNsrManager.GetRZZTNameByCode]验证状态：");
+    return NameOfCode(RZZTNames(), code, "[TTaxNsrManager.GetRZZTNameByCode]验证状态：");
 }
 
 std::string NsrSBZTNameOfCode(int32_t code) {
-    return NameOfCode(SBZTNames, code, "[TTaxNsrManager.GetSBZTNameByCode]自然人报送状态：");
+    return NameOfCode(SBZTNames(), code, "[TTaxNsrManager.GetSBZTNameByCode]自然人报送状态：");
 }
 
 int32_t TTaxNsrManager::GetRZZTCodeByName(std::string_view name) {
-    return CodeOfName(RZZTNames, name);
+    return CodeOfName(RZZTNames(), name);
 }
 
 int32_t TTaxNsrManager::GetSBZTCodeByName(std::string_view name) {
-    return CodeOfName(SBZTNames, name);
+    return CodeOfName(SBZTNames(), name);
 }
 
 }  // namespace payeecore

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "rtl/PluginOwned.h"
+
 namespace buildpaths {
 
 namespace {
@@ -59,20 +61,21 @@ fs::path SourceDirOf(const fs::path& buildDir) {
     throw std::runtime_error("no source folder: " + cache.string() + " names none");
 }
 
+// Programs (tests, the tax server) keep them until the process is gone.
 const fs::path& BuildDir() {
-    static const fs::path dir = [] {
+    static rtl::TPluginOwned<const fs::path> dir;
+    return dir.Get([] {
         if (fs::path env = FromEnvironment("ULV_BUILD_DIR"); !env.empty()) return env;
         return BuildDirAbove(fs::read_symlink("/proc/self/exe"));
-    }();
-    return dir;
+    });
 }
 
 const fs::path& SourceDir() {
-    static const fs::path dir = [] {
+    static rtl::TPluginOwned<const fs::path> dir;
+    return dir.Get([] {
         if (fs::path env = FromEnvironment("ULV_SOURCE_DIR"); !env.empty()) return env;
         return SourceDirOf(BuildDir());
-    }();
-    return dir;
+    });
 }
 
 fs::path BuildPath(std::string_view relative) { return Under(BuildDir(), relative); }

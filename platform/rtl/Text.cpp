@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 
 namespace rtl {
 
@@ -193,9 +194,9 @@ T IntegerOrThrow(std::string_view s) {
     return v;
 }
 
-// One converter per direction for the whole module, used under its lock. A thread_local one
-// would register a per-thread destructor, which keeps a plug-in loaded after it was unloaded and
-// runs its static destructors at the process's exit, after the service library is gone.
+// One converter per direction for the whole module, used under its lock and ended with the
+// module's other holders (TPluginOwned). A thread_local one would register a per-thread
+// destructor, which keeps a plug-in loaded after it was unloaded.
 class TSharedIconv {
 public:
     TSharedIconv(const char* to, const char* from) : FCv(to, from) {}
@@ -215,13 +216,17 @@ private:
 std::string ToGbk(std::string_view utf8) {
     // Checked here so that every decoder's leniency (surrogates, overlong forms) is refused alike.
     if (!IsValidUtf8(utf8)) throw EConvertError("invalid UTF-8 text");
-    static TSharedIconv shared(kGbkCharset, "UTF-8");
-    return shared.Use([&](TIconv& cv) { return ConvertOrThrow(cv, utf8, "UTF-8"); });
+    static TPluginOwned<TSharedIconv> shared;
+    return shared.Get([] { return TSharedIconv(kGbkCharset, "UTF-8"); }).Use([&](TIconv& cv) {
+        return ConvertOrThrow(cv, utf8, "UTF-8");
+    });
 }
 
 std::string FromGbk(std::string_view gbk) {
-    static TSharedIconv shared("UTF-8", kGbkCharset);
-    return shared.Use([&](TIconv& cv) { return ConvertOrThrow(cv, gbk, "GBK"); });
+    static TPluginOwned<TSharedIconv> shared;
+    return shared.Get([] { return TSharedIconv("UTF-8", kGbkCharset); }).Use([&](TIconv& cv) {
+        return ConvertOrThrow(cv, gbk, "GBK");
+    });
 }
 
 size_t GbkLength(std::string_view utf8) {

@@ -12,9 +12,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 
 // MD5, the password digest, Base64 (RFC 4648, standard alphabet, "=" padding, no line
@@ -164,11 +166,29 @@ private:
     uint64_t FStamp = 0;
 };
 
+// The module's MAC and nonce pool, each used under its lock and ended with the library's other
+// holders. Thread-local ones would register per-thread destructors, which keep the library
+// loaded after its unload.
+struct TSharedTagMac {
+    std::mutex Lock;
+    TTagMac Mac;
+};
+struct TSharedNoncePool {
+    std::mutex Lock;
+    TNoncePool Pool;
+};
+
 std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
-    thread_local TTagMac mac;
+    static rtl::TPluginOwned<TSharedTagMac> shared;
+    TSharedTagMac& mac = shared.Get();
     unsigned char digest[EVP_MAX_MD_SIZE];
     size_t size = 0;
-    if (!mac.Digest(salt, nonceHex, digest, size) || size < TagDigestSize) {
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(mac.Lock);
+        done = mac.Mac.Digest(salt, nonceHex, digest, size);
+    }
+    if (!done || size < TagDigestSize) {
         throw rtl::Exception("HMAC-SHA-256 is not available");
     }
     return ToHex(digest, TagDigestSize);
@@ -177,8 +197,10 @@ std::string TagDigest(std::string_view nonceHex, std::string_view salt) {
 }  // namespace
 
 bool TakeRandomBytes(unsigned char* out, size_t count) {
-    thread_local TNoncePool pool;
-    return pool.Take(out, count);
+    static rtl::TPluginOwned<TSharedNoncePool> shared;
+    TSharedNoncePool& pool = shared.Get();
+    std::lock_guard<std::mutex> lock(pool.Lock);
+    return pool.Pool.Take(out, count);
 }
 
 std::string TBaseFuncs::NewRowTag(std::string_view salt) {

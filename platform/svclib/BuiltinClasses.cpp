@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "rtl/PluginOwned.h"
 #include "svclib/BaseFuncs.h"
 #include "svclib/Debugger.h"
 #include "svclib/HttpClient.h"
@@ -37,8 +38,8 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static rtl::TPluginOwned<Registry> registry;
+    return registry.Get();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The exports of libsvclib.so. Everything else is in svclib_core and stays hidden.
+#include "rtl/PluginOwned.h"
 #include "svclib/ServiceHost.h"
 #include "winapi/Module.h"
 
@@ -11,8 +12,12 @@ SVCLIB_EXPORT bool InitServiceFactory(char* buffer) {
         buffer, winapi::ModulePathOf(reinterpret_cast<const void*>(&InitServiceFactory)));
 }
 
+// The library's free: what it made on first use ends with the factory (a later start makes it
+// again).
 SVCLIB_EXPORT bool UnServiceFactory(char* buffer) {
-    return svclib::TServiceHost::Instance().UnFromBuffer(buffer);
+    const bool done = svclib::TServiceHost::Instance().UnFromBuffer(buffer);
+    rtl::EndPluginOwned();
+    return done;
 }
 
 // The earlier layout's pair: the factory of this copy (a counted reference into `factory`,
@@ -32,6 +37,7 @@ SVCLIB_EXPORT void FreeServiceFactory() {
         svclib::TServiceHost::Instance().Stop();
     } catch (...) {
     }
+    rtl::EndPluginOwned();
 }
 
 #undef SVCLIB_EXPORT

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/calc/f_YKYJPreviousTaxFields.h"
 
@@ -93,8 +94,9 @@ bool XmlNestingWithin(std::string_view xml, size_t maxDepth) {
 
 const std::vector<std::string>& AmountElements() {
 #define ULV_PRETAX_ELEMENT_NAME(Name, Element) #Element,
-    static const std::vector<std::string> names = {
-        ULV_YKYJ_PRETAX_AMOUNTS(ULV_PRETAX_ELEMENT_NAME)};
+    static rtl::TPluginOwned<const std::vector<std::string>> ownedNames;
+    const std::vector<std::string>& names = ownedNames.Get(
+        [] { return std::vector<std::string>{ULV_YKYJ_PRETAX_AMOUNTS(ULV_PRETAX_ELEMENT_NAME)}; });
 #undef ULV_PRETAX_ELEMENT_NAME
     return names;
 }

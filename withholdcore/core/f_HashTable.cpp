@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/NoDestructor.h"
 
 namespace withholdcore {
 
@@ -51,7 +52,8 @@ void ForEachHashedByte(std::string_view key, Feed&& feed) {
     for (size_t i = 0; i < length - 1; i += step) feed(static_cast<uint8_t>(key[i]));
 }
 
-const std::string EmptyKey;
+// Empty: it holds nothing that an unload could leak.
+const rtl::NoDestructor<const std::string> EmptyKey;
 
 }  // namespace
 
@@ -158,7 +160,7 @@ int32_t TBaseHashTable::Count() {
 
 const std::string& TBaseHashTable::GetKey(int32_t index) {
     UpdateCounts();
-    if (index < 0 || index >= FCount) return EmptyKey;
+    if (index < 0 || index >= FCount) return *EmptyKey;
     // The first bucket whose running count passes the index holds it.
     const auto it = std::upper_bound(FPrefixCounts.begin(), FPrefixCounts.end(), index);
     const auto bucket = static_cast<size_t>(it - FPrefixCounts.begin());

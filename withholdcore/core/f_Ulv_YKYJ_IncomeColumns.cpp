@@ -7,6 +7,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_ItemRowFields.h"
 #include "withholdcore/core/f_Ulv_YKYJ_TaxItemFields.h"
@@ -256,13 +257,16 @@ struct TIncomeField {
                  ULV_INCOME_PLACES_##Table},
 
 const std::vector<TIncomeField>& Fields() {
-    static const std::vector<TIncomeField> fields{
-        ULV_TAXITEM_FIELDS(ULV_INCOME_FIELD) ULV_BQZXKC_FIELDS(ULV_INCOME_FIELD)
-            ULV_BQZXFJKC_FIELDS(ULV_INCOME_FIELD) ULV_BQQTKC_FIELDS(ULV_INCOME_FIELD)
-                ULV_TAXITEM_GZXJ_FIELDS(ULV_INCOME_FIELD) ULV_TAXITEM_FGZXJ_FIELDS(ULV_INCOME_FIELD)
-                    ULV_TAXITEM_QNJ_FIELDS(ULV_INCOME_FIELD)
-                        ULV_TAXITEM_NJLQ_FIELDS(ULV_INCOME_FIELD)};
-    return fields;
+    static rtl::TPluginOwned<const std::vector<TIncomeField>> fields;
+    return fields.Get([] {
+        return std::vector<TIncomeField>{
+            ULV_TAXITEM_FIELDS(ULV_INCOME_FIELD) ULV_BQZXKC_FIELDS(ULV_INCOME_FIELD)
+                ULV_BQZXFJKC_FIELDS(ULV_INCOME_FIELD) ULV_BQQTKC_FIELDS(ULV_INCOME_FIELD)
+                    ULV_TAXITEM_GZXJ_FIELDS(ULV_INCOME_FIELD)
+                        ULV_TAXITEM_FGZXJ_FIELDS(ULV_INCOME_FIELD)
+                            ULV_TAXITEM_QNJ_FIELDS(ULV_INCOME_FIELD)
+                                ULV_TAXITEM_NJLQ_FIELDS(ULV_INCOME_FIELD)};
+    });
 }
 
 #undef ULV_INCOME_PATH_Row
@@ -339,10 +343,12 @@ std::vector<TIncomeColumn> MakeColumns(TIncomeTable table) {
 }
 
 const std::array<std::vector<TIncomeColumn>, 4>& AllColumns() {
-    static const std::array<std::vector<TIncomeColumn>, 4> all = {
-        MakeColumns(TIncomeTable::GZXJ), MakeColumns(TIncomeTable::FGZXJ),
-        MakeColumns(TIncomeTable::QNJ), MakeColumns(TIncomeTable::NJLQ)};
-    return all;
+    static rtl::TPluginOwned<const std::array<std::vector<TIncomeColumn>, 4>> all;
+    return all.Get([] {
+        return std::array<std::vector<TIncomeColumn>, 4>{
+            MakeColumns(TIncomeTable::GZXJ), MakeColumns(TIncomeTable::FGZXJ),
+            MakeColumns(TIncomeTable::QNJ), MakeColumns(TIncomeTable::NJLQ)};
+    });
 }
 
 // The statement texts of a table, made once.
@@ -373,9 +379,12 @@ TIncomeStatements MakeStatements(TIncomeTable table) {
 }
 
 const TIncomeStatements& Statements(TIncomeTable table) {
-    static const std::array<TIncomeStatements, 4> all = {
-        MakeStatements(TIncomeTable::GZXJ), MakeStatements(TIncomeTable::FGZXJ),
-        MakeStatements(TIncomeTable::QNJ), MakeStatements(TIncomeTable::NJLQ)};
+    static rtl::TPluginOwned<const std::array<TIncomeStatements, 4>> ownedAll;
+    const std::array<TIncomeStatements, 4>& all = ownedAll.Get([] {
+        return std::array<TIncomeStatements, 4>{
+            MakeStatements(TIncomeTable::GZXJ), MakeStatements(TIncomeTable::FGZXJ),
+            MakeStatements(TIncomeTable::QNJ), MakeStatements(TIncomeTable::NJLQ)};
+    });
     return all[static_cast<size_t>(table)];
 }
 
@@ -427,13 +436,14 @@ const TIncomeColumn* FindIncomeColumn(TIncomeTable table, std::string_view name)
     // Loading asks once per field of every row: the names as the schema spells them are
     // hashed, any other spelling is looked for without case.
     using TIndex = std::unordered_map<std::string_view, const TIncomeColumn*>;
-    static const std::array<TIndex, 4> indexes = [] {
+    static rtl::TPluginOwned<const std::array<TIndex, 4>> ownedIndexes;
+    const std::array<TIndex, 4>& indexes = ownedIndexes.Get([] {
         std::array<TIndex, 4> all;
         for (size_t t = 0; t < all.size(); ++t) {
             for (const auto& c : IncomeColumns(static_cast<TIncomeTable>(t))) all[t][c.Name] = &c;
         }
         return all;
-    }();
+    });
     const TIndex& index = indexes[static_cast<size_t>(table)];
     if (auto it = index.find(name); it != index.end()) return it->second;
     for (const auto& c : IncomeColumns(table)) {

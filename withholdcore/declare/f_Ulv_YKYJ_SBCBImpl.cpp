@@ -15,6 +15,7 @@
 #include "framework/f_DebugSQL.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 
@@ -33,8 +34,8 @@ using TSBCBColumn = TFieldColumn<IUlv_YKYJ_SBCBItem>;
 #define ULV_SBCB_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_SBCBItem, __VA_ARGS__)
 
 const std::vector<TSBCBColumn>& SBCBColumns() {
-    static const std::vector<TSBCBColumn> columns{ULV_SBCB_FIELDS(ULV_SBCB_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TSBCBColumn>> columns;
+    return columns.Get([] { return std::vector<TSBCBColumn>{ULV_SBCB_FIELDS(ULV_SBCB_COLUMN)}; });
 }
 
 #undef ULV_SBCB_COLUMN
@@ -57,39 +58,41 @@ bool IsValue(const TSBCBColumn& c) { return !c.Key; }
 bool Any(const TSBCBColumn&) { return true; }
 
 const std::string& SelectList() {
-    static const std::string text =
-        "SELECT " + SBCBColumnList(Any, "", ", ") + " FROM " + SBCBTableName;
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get(
+        [] { return "SELECT " + SBCBColumnList(Any, "", ", ") + " FROM " + SBCBTableName; });
 }
 const std::string& KeyWhere() {
-    static const std::string text = " WHERE " + SBCBColumnList(IsKey, " = ?", " AND ");
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] { return " WHERE " + SBCBColumnList(IsKey, " = ?", " AND "); });
 }
 const std::string& SelectOneSQL() {
-    static const std::string text = SelectList() + KeyWhere();
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] { return SelectList() + KeyWhere(); });
 }
 const std::string& SelectSBCBMonthSQL() {
-    static const std::string text = SelectList() + " WHERE KJYWRID = ? AND SDYF = ? ORDER BY SDXM";
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] { return SelectList() + " WHERE KJYWRID = ? AND SDYF = ? ORDER BY SDXM"; });
 }
 const std::string& InsertSQL() {
-    static const std::string text = [] {
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
         std::string marks;
         for (size_t i = 0; i < SBCBColumns().size(); ++i) marks += i ? ", ?" : "?";
         return std::string("INSERT INTO ") + SBCBTableName + " (" + SBCBColumnList(Any, "", ", ") +
                ") VALUES (" + marks + ")";
-    }();
-    return text;
+    });
 }
 const std::string& UpdateSQL() {
-    static const std::string text = std::string("UPDATE ") + SBCBTableName + " SET " +
-                                    SBCBColumnList(IsValue, " = ?", ", ") + KeyWhere();
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return std::string("UPDATE ") + SBCBTableName + " SET " +
+               SBCBColumnList(IsValue, " = ?", ", ") + KeyWhere();
+    });
 }
 const std::string& DeleteSQL() {
-    static const std::string text = std::string("DELETE FROM ") + SBCBTableName + KeyWhere();
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] { return std::string("DELETE FROM ") + SBCBTableName + KeyWhere(); });
 }
 
 // Which of the item's columns a statement binds, in table order.

@@ -38,8 +38,8 @@ constexpr const char* FeedbackLineBreak = "\r\n";
 constexpr const char* Heading = "【综合所得预扣预缴】";
 constexpr const char* IllegalFileText = "处理申报反馈信息出错！具体信息：申报反馈文件非法！";
 constexpr const char* WysbhMismatchText = "校验出错，反馈和本地WYSBH不匹配。";
-const std::string StarLine(66, '*');
-const std::string DashLine(66, '-');
+std::string StarLine() { return std::string(66, '*'); }
+std::string DashLine() { return std::string(66, '-'); }
 
 std::string FeedbackOp(std::string_view name) {
     return std::string("TYKYJDeclareManager.") + std::string(name);
@@ -52,7 +52,8 @@ std::string MonthLine(IUlv_DeclareInfo& info) {
 }
 
 void SectionHead(std::string& text, std::string_view title) {
-    text += FeedbackLineBreak + DashLine + FeedbackLineBreak + std::string(title) + FeedbackLineBreak;
+    text +=
+        FeedbackLineBreak + DashLine() + FeedbackLineBreak + std::string(title) + FeedbackLineBreak;
 }
 
 std::string RegionCode() {
@@ -244,7 +245,7 @@ bool TYKYJDeclareFeedback::SaveHQFKXX(IYKYJDeclareInfo& info, const std::string&
         report += e.what();
         result = false;
     }
-    report += FeedbackLineBreak + StarLine;
+    report += FeedbackLineBreak + StarLine();
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
@@ -38,9 +39,11 @@ using TSBZBColumn = TFieldColumn<IYKYJDeclareInfo>;
 #define ULV_SBZB_COLUMN(...) ULV_FIELD_COLUMN(IYKYJDeclareInfo, __VA_ARGS__)
 
 const std::vector<TSBZBColumn>& DeclareColumns() {
-    static const std::vector<TSBZBColumn> columns{
-        ULV_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN) ULV_YKYJ_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TSBZBColumn>> columns;
+    return columns.Get([] {
+        return std::vector<TSBZBColumn>{ULV_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN)
+                                            ULV_YKYJ_DECLARE_INFO_FIELDS(ULV_SBZB_COLUMN)};
+    });
 }
 
 #undef ULV_SBZB_COLUMN
@@ -48,27 +51,30 @@ const std::vector<TSBZBColumn>& DeclareColumns() {
 std::string DeclareColumnList() { return FieldColumnList(DeclareColumns()); }
 
 const std::string& SelectDeclareMonthSQL() {
-    static const std::string text = "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
-                                    " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) "
-                                    "FROM " +
-                                    SBZBTableName + " WHERE KJYWRID = ? AND SDYF = ?)";
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
+               " WHERE KJYWRID = ? AND SDYF = ? AND SBCS = (SELECT MAX(SBCS) "
+               "FROM " +
+               SBZBTableName + " WHERE KJYWRID = ? AND SDYF = ?)";
+    });
 }
 const std::string& SelectAllSQL() {
-    static const std::string text =
-        "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
-        " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + SBZBTableName +
-        " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return "SELECT " + DeclareColumnList() + " FROM " + SBZBTableName +
+               " A WHERE KJYWRID = ? AND SBCS = (SELECT MAX(SBCS) FROM " + SBZBTableName +
+               " B WHERE B.KJYWRID = ? AND B.SDYF = A.SDYF) ORDER BY SDYF DESC";
+    });
 }
 const std::string& WriteSQL() {
-    static const std::string text = [] {
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
         std::string marks;
         for (size_t i = 0; i <= DeclareColumns().size(); ++i) marks += i ? ", ?" : "?";
         return std::string("INSERT OR REPLACE INTO ") + SBZBTableName + " (" + DeclareColumnList() +
                ", MARK) VALUES (" + marks + ")";
-    }();
-    return text;
+    });
 }
 
 void ReadDeclareRow(dbgate::IDBQuery& query, IYKYJDeclareInfo& info) {

@@ -18,6 +18,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -48,22 +49,25 @@ using TJMColumn = TFieldColumn<IUlv_YKYJ_JMItem>;
 
 #define ULV_JM_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_JMItem, __VA_ARGS__)
 const std::vector<TJMColumn>& ReductionColumns() {
-    static const std::vector<TJMColumn> columns{ULV_JM_ITEM_FIELDS(ULV_JM_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TJMColumn>> columns;
+    return columns.Get([] { return std::vector<TJMColumn>{ULV_JM_ITEM_FIELDS(ULV_JM_COLUMN)}; });
 }
 #undef ULV_JM_COLUMN
 
 // One person's rows of an income item and manner are the unit that a save replaces.
 const details::TDetailTable& ReductionTable() {
-    static const details::TDetailTable table(
-        JMXXClassName, JMMXTableName, FieldColumnNames(ReductionColumns()),
-        "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?", ReductionDeleteFailedText,
-        ReductionInsertFailedText);
-    return table;
+    static rtl::TPluginOwned<const details::TDetailTable> table;
+    return table.Get([] {
+        return details::TDetailTable(
+            JMXXClassName, JMMXTableName, FieldColumnNames(ReductionColumns()),
+            "KJYWRID = ? AND SDYF = ? AND SDXM = ? AND NSRID = ? AND JMFS = ?",
+            ReductionDeleteFailedText, ReductionInsertFailedText);
+    });
 }
 
 const std::string& ReductionIncomeSQL() {
-    static const std::string text = [] {
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
         std::string sql;
         for (const char* table : {FGZXJTableName, GZXJTableName, QNJTableName, NJLQTableName}) {
             if (!sql.empty()) sql += " UNION ALL ";
@@ -71,8 +75,7 @@ const std::string& ReductionIncomeSQL() {
                    " WHERE KJYWRID = ? AND SDYF = ? AND (JMSE <> 0 OR MSSD <> 0)";
         }
         return sql;
-    }();
-    return text;
+    });
 }
 
 int32_t ReductionAgent() { return framework::GlobalVarsKJYWRID(); }

@@ -19,6 +19,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -54,36 +55,42 @@ using THealthColumn = TFieldColumn<IUlv_YKYJ_SYJKBXItem>;
 
 #define ULV_SYJKBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_SYJKBXItem, __VA_ARGS__)
 const std::vector<THealthColumn>& HealthColumns() {
-    static const std::vector<THealthColumn> columns{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<THealthColumn>> columns;
+    return columns.Get(
+        [] { return std::vector<THealthColumn>{ULV_SYJKBX_ITEM_FIELDS(ULV_SYJKBX_COLUMN)}; });
 }
 #undef ULV_SYJKBX_COLUMN
 
 // The row's columns, then the person's id; one person's rows of a month are the unit that a save
 // replaces.
 const details::TDetailTable& HealthTable() {
-    static const details::TDetailTable table(
-        HealthClassName, SYJKBXMXTableName, FieldColumnNames(HealthColumns(), {}, {"NSRID"}),
-        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", HealthDeleteFailedText, HealthInsertFailedText);
-    return table;
+    static rtl::TPluginOwned<const details::TDetailTable> table;
+    return table.Get([] {
+        return details::TDetailTable(HealthClassName, SYJKBXMXTableName,
+                                     FieldColumnNames(HealthColumns(), {}, {"NSRID"}),
+                                     "KJYWRID = ? AND NSRID = ? AND SDYF = ?",
+                                     HealthDeleteFailedText, HealthInsertFailedText);
+    });
 }
 
 // Policy codes are unique across companies: another person's row in any company counts when
 // that person is in normal state in the month there. The name comes with it, since a person of
 // another company is not among this company's persons.
 const std::string& DuplicateSQL() {
-    static const std::string text =
-        std::string("SELECT A.NSRID, C.XM FROM ") + SYJKBXMXTableName +
-        " A JOIN NSRJCXXBDB B ON A.NSRID = B.NSRID AND A.KJYWRID = B.KJYWRID"
-        " LEFT JOIN NSRJCXXZB C ON C.NSRID = A.NSRID AND C.KJYWRID = A.KJYWRID"
-        " WHERE A.SDYF >= B.SDYF AND A.SDYF <= B.BDYF AND B.NSRZT = 0"
-        " AND A.SYSBM = ? AND A.SDYF = ? AND A.NSRID <> ? LIMIT 1";
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return std::string("SELECT A.NSRID, C.XM FROM ") + SYJKBXMXTableName +
+               " A JOIN NSRJCXXBDB B ON A.NSRID = B.NSRID AND A.KJYWRID = B.KJYWRID"
+               " LEFT JOIN NSRJCXXZB C ON C.NSRID = A.NSRID AND C.KJYWRID = A.KJYWRID"
+               " WHERE A.SDYF >= B.SDYF AND A.SDYF <= B.BDYF AND B.NSRZT = 0"
+               " AND A.SYSBM = ? AND A.SDYF = ? AND A.NSRID <> ? LIMIT 1";
+    });
 }
 
 // The SYJKBX totals of the month's income rows per person.
 const std::string& HealthIncomeSQL() {
-    static const std::string text = [] {
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
         std::string inner;
         for (const char* table : {FGZXJTableName, GZXJTableName, QNJTableName, NJLQTableName}) {
             if (!inner.empty()) inner += " UNION ALL ";
@@ -91,8 +98,7 @@ const std::string& HealthIncomeSQL() {
                      " WHERE KJYWRID = ? AND SDYF = ? AND SYJKBX <> 0";
         }
         return "SELECT NSRID, SUM(SYJKBX) BXHJ FROM (" + inner + ") GROUP BY NSRID";
-    }();
-    return text;
+    });
 }
 
 rtl::Ref<IUlv_YKYJ_SYJKBXItem> ReadRow(dbgate::IDBRecord& record) {

@@ -20,6 +20,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
@@ -54,26 +55,32 @@ void LogPensionFailure(std::string_view operation, std::string_view text, std::s
 
 #define ULV_SYYLBX_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_SYYLBXItem, __VA_ARGS__)
 const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>& PensionColumns() {
-    static const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>> columns{
-        ULV_SYYLBX_ITEM_FIELDS(ULV_SYYLBX_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>> columns;
+    return columns.Get([] {
+        return std::vector<TFieldColumn<IUlv_YKYJ_SYYLBXItem>>{
+            ULV_SYYLBX_ITEM_FIELDS(ULV_SYYLBX_COLUMN)};
+    });
 }
 #undef ULV_SYYLBX_COLUMN
 
 // The person's id comes first, then the field table's columns; a person's month is the unit that
 // a save replaces and the zero list clears.
 const details::TDetailTable& PensionTable() {
-    static const details::TDetailTable table(
-        PensionClassName, SYYLBXMXTableName, FieldColumnNames(PensionColumns(), {"NSRID"}),
-        "KJYWRID = ? AND NSRID = ? AND SDYF = ?", PensionDeleteFailedText, PensionInsertFailedText);
-    return table;
+    static rtl::TPluginOwned<const details::TDetailTable> table;
+    return table.Get([] {
+        return details::TDetailTable(PensionClassName, SYYLBXMXTableName,
+                                     FieldColumnNames(PensionColumns(), {"NSRID"}),
+                                     "KJYWRID = ? AND NSRID = ? AND SDYF = ?",
+                                     PensionDeleteFailedText, PensionInsertFailedText);
+    });
 }
 
 // Each person's pension deduction and income of the month: non-wage rows of the labour item on
 // the labour side, every other income row on the wage side. Parameters: company and month per
 // part, and the labour item twice.
 const std::string& PensionIncomeSQL() {
-    static const std::string text = [] {
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
         const auto part = [](const char* table, bool labour, const char* itemFilter) {
             std::string sql = std::string("SELECT NSRID, ") +
                               (labour ? "0.0 AS A, 0.0 AS B, SYYLBX AS C, SRE AS D"
@@ -88,8 +95,7 @@ const std::string& PensionIncomeSQL() {
                                   part(NJLQTableName, false, "");
         return "SELECT NSRID, SUM(A), SUM(B), SUM(C), SUM(D) FROM (" + inner +
                ") GROUP BY NSRID ORDER BY NSRID";
-    }();
-    return text;
+    });
 }
 
 int32_t PensionAgent() { return framework::GlobalVarsKJYWRID(); }

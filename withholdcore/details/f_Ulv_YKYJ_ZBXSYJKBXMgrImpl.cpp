@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/f_ServiceFramework.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -38,9 +39,11 @@ const framework::TUnitRegistration HealthPolicyRegistration(RegisterZBXSYJKBXMan
 #define ULV_ZBXSYJKBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_ZBXSYJKBXItem, __VA_ARGS__)
 template <>
 const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>& THealthPolicyRecord::Columns() {
-    static const auto columns = details::PolicyColumns<IUlv_YKYJ_ZBXSYJKBXItem>(
-        {ULV_ZBXSYJKBX_ITEM_FIELDS(ULV_ZBXSYJKBX_COLUMN)});
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>> columns;
+    return columns.Get([] {
+        return details::PolicyColumns<IUlv_YKYJ_ZBXSYJKBXItem>(
+            {ULV_ZBXSYJKBX_ITEM_FIELDS(ULV_ZBXSYJKBX_COLUMN)});
+    });
 }
 #undef ULV_ZBXSYJKBX_COLUMN
 
@@ -48,15 +51,17 @@ const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYJKBXItem>>& THealthPolicyRecord::C
 template <>
 const std::vector<details::TPolicyColumn>& THealthPolicyRecord::OutputColumns() {
     using details::TPolicyValue;
-    static const std::vector<details::TPolicyColumn> columns{
-        {"GH", TPolicyValue::Text, 80},      {"XM", TPolicyValue::Text, 100},
-        {"GJ", TPolicyValue::Country, 100},  {"ZZLX", TPolicyValue::CertificateName, 100},
-        {"ZZHM", TPolicyValue::Text, 100},   {"SYSBM", TPolicyValue::Text, 140},
-        {"NDBF", TPolicyValue::Amount, 0},   {"NDKDKBF", TPolicyValue::Amount, 0},
-        {"YDBF", TPolicyValue::Amount, 0},   {"YDKDKBF", TPolicyValue::Amount, 0},
-        {"BDSXRQ", TPolicyValue::Text, 140}, {"DKZT", TPolicyValue::DKZTCaption, 140},
-        {"SJXGSJ", TPolicyValue::Text, 140}};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<details::TPolicyColumn>> columns;
+    return columns.Get([] {
+        return std::vector<details::TPolicyColumn>{
+            {"GH", TPolicyValue::Text, 80},      {"XM", TPolicyValue::Text, 100},
+            {"GJ", TPolicyValue::Country, 100},  {"ZZLX", TPolicyValue::CertificateName, 100},
+            {"ZZHM", TPolicyValue::Text, 100},   {"SYSBM", TPolicyValue::Text, 140},
+            {"NDBF", TPolicyValue::Amount, 0},   {"NDKDKBF", TPolicyValue::Amount, 0},
+            {"YDBF", TPolicyValue::Amount, 0},   {"YDKDKBF", TPolicyValue::Amount, 0},
+            {"BDSXRQ", TPolicyValue::Text, 140}, {"DKZT", TPolicyValue::DKZTCaption, 140},
+            {"SJXGSJ", TPolicyValue::Text, 140}};
+    });
 }
 
 template <>

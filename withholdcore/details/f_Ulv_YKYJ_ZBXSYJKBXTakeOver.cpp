@@ -15,6 +15,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYJKBXIntf.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
@@ -28,7 +29,7 @@ namespace withholdcore {
 namespace {
 
 // The month's details with their persons, as reported back.
-const std::string HealthReportSQL =
+constexpr const char* HealthReportSQL =
     "SELECT t1.NDBF, t1.YDBF, t1.BDSXRQ, t1.SYSBM, t1.BQKCJE, t2.XM, t2.ZZLX, t2.ZZHM, t2.GJ "
     "FROM Ulv_YKYJ_SYJKBXMXB t1 JOIN NSRJCXXZB t2 ON t1.NSRID = t2.NSRID AND t2.KJYWRID = "
     "t1.KJYWRID WHERE t1.KJYWRID = ? AND t1.SDYF = ? ORDER BY t1.rowid";
@@ -157,9 +158,11 @@ int32_t TUlv_YKYJ_ZBXSYJKBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
 // by person and code.
 template <>
 const details::TKeyedRowStatements& THealthPolicyRecord::DetailStatements() {
-    static const auto statements = SYJKBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYSBM"},
-                                                          {"KJYWRID", "NSRID", "SDYF", "SYSBM"});
-    return statements;
+    static rtl::TPluginOwned<const details::TKeyedRowStatements> statements;
+    return statements.Get([] {
+        return SYJKBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYSBM"},
+                                      {"KJYWRID", "NSRID", "SDYF", "SYSBM"});
+    });
 }
 
 template <>

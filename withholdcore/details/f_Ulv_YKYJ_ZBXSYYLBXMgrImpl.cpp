@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/f_ServiceFramework.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYYLBXMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -51,9 +52,11 @@ const framework::TUnitRegistration PensionPolicyRegistration(RegisterZBXSYYLBXMa
 #define ULV_ZBXSYYLBX_COLUMN(...) ULV_MAIN_FIELD_COLUMN(IUlv_YKYJ_ZBXSYYLBXItem, __VA_ARGS__)
 template <>
 const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>& TPensionPolicyRecord::Columns() {
-    static const auto columns = details::PolicyColumns<IUlv_YKYJ_ZBXSYYLBXItem>(
-        {ULV_ZBXSYYLBX_ITEM_FIELDS(ULV_ZBXSYYLBX_COLUMN)});
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>> columns;
+    return columns.Get([] {
+        return details::PolicyColumns<IUlv_YKYJ_ZBXSYYLBXItem>(
+            {ULV_ZBXSYYLBX_ITEM_FIELDS(ULV_ZBXSYYLBX_COLUMN)});
+    });
 }
 #undef ULV_ZBXSYYLBX_COLUMN
 
@@ -61,16 +64,18 @@ const std::vector<TFieldColumn<IUlv_YKYJ_ZBXSYYLBXItem>>& TPensionPolicyRecord::
 template <>
 const std::vector<details::TPolicyColumn>& TPensionPolicyRecord::OutputColumns() {
     using V = details::TPolicyValue;
-    static const std::vector<details::TPolicyColumn> columns{
-        {"GH", V::Text, 80},      {"XM", V::Text, 100},
-        {"GJ", V::Country, 100},  {"ZZLX", V::CertificateName, 100},
-        {"ZZHM", V::Text, 100},   {"SYYLZHBH", V::Text, 140},
-        {"BSJYM", V::Text, 100},  {"YDBF", V::Amount, 0},
-        {"NDBF", V::Amount, 0},   {"YDPJBF", V::Amount, 0},
-        {"JFQQ", V::Text, 100},   {"JFQZ", V::Text, 100},
-        {"SBKCYF", V::Text, 100}, {"DKZT", V::DKZTCaption, 100},
-        {"SJXGSJ", V::Text, 140}};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<details::TPolicyColumn>> columns;
+    return columns.Get([] {
+        return std::vector<details::TPolicyColumn>{
+            {"GH", V::Text, 80},      {"XM", V::Text, 100},
+            {"GJ", V::Country, 100},  {"ZZLX", V::CertificateName, 100},
+            {"ZZHM", V::Text, 100},   {"SYYLZHBH", V::Text, 140},
+            {"BSJYM", V::Text, 100},  {"YDBF", V::Amount, 0},
+            {"NDBF", V::Amount, 0},   {"YDPJBF", V::Amount, 0},
+            {"JFQQ", V::Text, 100},   {"JFQZ", V::Text, 100},
+            {"SBKCYF", V::Text, 100}, {"DKZT", V::DKZTCaption, 100},
+            {"SJXGSJ", V::Text, 140}};
+    });
 }
 
 template <>

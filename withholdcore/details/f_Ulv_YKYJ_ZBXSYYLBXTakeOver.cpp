@@ -15,6 +15,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
@@ -146,10 +147,11 @@ int32_t TUlv_YKYJ_ZBXSYYLBXManager::ImportToSDXMMX(IUlv_YKYJ_TaxItems* rows,
 // account and check code and updated by person and account.
 template <>
 const details::TKeyedRowStatements& TPensionPolicyRecord::DetailStatements() {
-    static const auto statements =
-        SYYLBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYYLZHBH", "BSJYM"},
-                               {"KJYWRID", "NSRID", "SDYF", "SYYLZHBH"}, {"LSID"});
-    return statements;
+    static rtl::TPluginOwned<const details::TKeyedRowStatements> statements;
+    return statements.Get([] {
+        return SYYLBXTable().KeyedRow({"KJYWRID", "NSRID", "SDYF", "SYYLZHBH", "BSJYM"},
+                                      {"KJYWRID", "NSRID", "SDYF", "SYYLZHBH"}, {"LSID"});
+    });
 }
 
 template <>

@@ -12,6 +12,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_Ulv_YKYJ_ZBXZDDKMgrImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -76,8 +77,9 @@ using TCredentialColumn = TFieldColumn<IUlv_YKYJ_ZBXSFPZInfo>;
 
 #define ULV_SFPZ_COLUMN(...) ULV_FIELD_COLUMN(IUlv_YKYJ_ZBXSFPZInfo, __VA_ARGS__)
 const std::vector<TCredentialColumn>& CredentialColumns() {
-    static const std::vector<TCredentialColumn> columns{ULV_SFPZ_FIELDS(ULV_SFPZ_COLUMN)};
-    return columns;
+    static rtl::TPluginOwned<const std::vector<TCredentialColumn>> columns;
+    return columns.Get(
+        [] { return std::vector<TCredentialColumn>{ULV_SFPZ_FIELDS(ULV_SFPZ_COLUMN)}; });
 }
 #undef ULV_SFPZ_COLUMN
 
@@ -90,22 +92,26 @@ std::string KeyCondition() {
 }
 
 const std::string& DeleteSQL() {
-    static const std::string text =
-        std::string("DELETE FROM ") + SFPZTableName + " WHERE " + KeyCondition();
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get(
+        [] { return std::string("DELETE FROM ") + SFPZTableName + " WHERE " + KeyCondition(); });
 }
 
 const std::string& InsertSQL() {
-    static const std::string text = std::string("INSERT INTO ") + SFPZTableName + " (" +
-                                    FieldColumnList(CredentialColumns()) + ") VALUES (" +
-                                    FieldPlaceholders(CredentialColumns().size()) + ")";
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return std::string("INSERT INTO ") + SFPZTableName + " (" +
+               FieldColumnList(CredentialColumns()) + ") VALUES (" +
+               FieldPlaceholders(CredentialColumns().size()) + ")";
+    });
 }
 
 const std::string& SelectSQL() {
-    static const std::string text = "SELECT " + FieldColumnList(CredentialColumns()) + " FROM " +
-                                    SFPZTableName + " WHERE " + KeyCondition();
-    return text;
+    static rtl::TPluginOwned<const std::string> text;
+    return text.Get([] {
+        return "SELECT " + FieldColumnList(CredentialColumns()) + " FROM " + SFPZTableName +
+               " WHERE " + KeyCondition();
+    });
 }
 
 // The body, or nothing when the encryption failed.

@@ -21,6 +21,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IReportData.h"
 #include "rtl/Format.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
 #include "withholdcore/details/f_YKYJPlatformPolicies.h"
@@ -415,16 +416,19 @@ protected:
 
 private:
     static const std::string& InsertSQL() {
-        static const std::string text = std::string("INSERT INTO ") + TTraits::Names.TableName +
-                                        " (KJYWRID, SDYF, " + FieldColumnList(TTraits::Columns()) +
-                                        ") VALUES (" +
-                                        FieldPlaceholders(TTraits::Columns().size() + 2) + ")";
-        return text;
+        static rtl::TPluginOwned<const std::string> text;
+        return text.Get([] {
+            return std::string("INSERT INTO ") + TTraits::Names.TableName + " (KJYWRID, SDYF, " +
+                   FieldColumnList(TTraits::Columns()) + ") VALUES (" +
+                   FieldPlaceholders(TTraits::Columns().size() + 2) + ")";
+        });
     }
     static const std::string& DeleteSQL() {
-        static const std::string text = std::string("DELETE FROM ") + TTraits::Names.TableName +
-                                        " WHERE KJYWRID = ? AND SDYF = ?";
-        return text;
+        static rtl::TPluginOwned<const std::string> text;
+        return text.Get([] {
+            return std::string("DELETE FROM ") + TTraits::Names.TableName +
+                   " WHERE KJYWRID = ? AND SDYF = ?";
+        });
     }
 };
 

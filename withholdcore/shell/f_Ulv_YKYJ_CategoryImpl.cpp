@@ -6,6 +6,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrFGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrGZXJ.h"
 #include "withholdcore/core/f_Ulv_YKYJ_MgrQNJ.h"
@@ -67,8 +68,8 @@ void TYKYJManagers::Release() {
 }
 
 TYKYJManagers& YKYJManagers() {
-    static TYKYJManagers managers;
-    return managers;
+    static rtl::TPluginOwned<TYKYJManagers> managers;
+    return managers.Get();
 }
 
 void TUlv_YKYJ_CategoryManager::GetGZXJManager(rtl::Ref<IUlv_YKYJ_TaxItemManagerGZXJ>& manager) {
