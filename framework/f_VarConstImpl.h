@@ -8,6 +8,7 @@
 
 #include "dbgate/IDBService.h"
 #include "framework/BusinessObject.h"
+#include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/f_VarConstIntf.h"
 
 namespace framework {

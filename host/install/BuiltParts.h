@@ -6,7 +6,9 @@
 
 // The build's parts for a program of the build tree, found from where the program lies. The
 // program is compiled with the parts' paths relative to the build folder (ulv_built_file_paths)
-// and ULV_BUILD_DIR_FROM_PROGRAM; a part it was not given stays empty.
+// and ULV_BUILD_DIR_FROM_PROGRAM; a part it was not given stays empty. Only such a program
+// (ulv_install_program_parts) is offered the function: elsewhere the header declares nothing.
+#ifdef ULV_BUILD_DIR_FROM_PROGRAM
 namespace host {
 
 inline TBuiltParts BuiltPartsOfThisProgram() {
@@ -67,3 +69,4 @@ inline TBuiltParts BuiltPartsOfThisProgram() {
 }
 
 }  // namespace host
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -9,7 +10,6 @@
 #include "rtl/Interface.h"
 #include "svclib/IProgressView.h"
 
-class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;

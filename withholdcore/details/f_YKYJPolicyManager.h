@@ -89,6 +89,8 @@ public:
     using TItem = typename TTraits::TItem;
     using TItems = typename TTraits::TItems;
     using TCondition = typename TTraits::TCondition;
+    // The list type of the interface the manager implements (each interface names its own).
+    using TSdxmTableList = decltype(std::declval<TIntf&>().GetSdxmTableList());
 
     TPlatformPolicyManager() : FErrorInfo(framework::CreateErrorInfo()) {
         // Without the dictionary the list stays empty and the listing says so.
