@@ -13,6 +13,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
+#include "winapi/ThreadSignals.h"
 
 namespace codedict {
 
@@ -275,6 +276,9 @@ void TJZDZCodeDict::WaitForRefresh() {
 int32_t TJZDZCodeDict::DoUpdateDict(int32_t) {
     framework::TDebugScope scope("TJZDZCodeDict.DoUpdateDict");
     try {
+        // Read before the refresh lock is taken: the reading asks the services (the service
+        // host's lock), and the services' stop ends this dictionary under that lock.
+        TJZDZRuleTexts texts = ReadRuleTexts();
         std::lock_guard refresh(FRefreshLock);
         JoinRefresh();
         // What the previous refresh reported is history now.
@@ -283,7 +287,9 @@ int32_t TJZDZCodeDict::DoUpdateDict(int32_t) {
             std::lock_guard lock(FTreeLock);
             FWorkerError.clear();
         }
-        FRefresh = std::thread(&TJZDZCodeDict::DoUpdateJZDZ, this, ReadRuleTexts());
+        // The refresh thread takes no signal meant for the program's own threads.
+        const winapi::TAllSignalsBlocked blocked;
+        FRefresh = std::thread(&TJZDZCodeDict::DoUpdateJZDZ, this, std::move(texts));
         return 0;
     } catch (const std::exception& e) {
         framework::ReportGuardedError(ErrorInfo(), "TJZDZCodeDict.DoUpdateDict", e.what());

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "rtl/NoDestructor.h"
 #include "rtl/Text.h"
 #include "winapi/Module.h"
+#include "winapi/ProcessEnd.h"
 
 namespace framework {
 
@@ -18,8 +21,6 @@ struct TDBLibrary {
     std::string Path;
     NewDBServiceProc NewDBService = nullptr;
 
-    ~TDBLibrary() { Free(); }
-
     void Free() {
         NewDBService = nullptr;
         Library.Unload();
@@ -27,9 +28,20 @@ struct TDBLibrary {
     }
 };
 
+// Never destroyed: the process's end leaves the database library to the threads still using it;
+// the module's unload frees it.
 TDBLibrary& DB() {
-    static TDBLibrary db;
-    return db;
+    static rtl::NoDestructor<TDBLibrary> db;
+    return *db;
+}
+
+// Priority 101: after the module's static destructors, which may still ask for it.
+[[gnu::destructor(101)]] void FreeAtUnload() {
+    if (winapi::ProcessEnding()) return;
+    DB().Free();
+    // Moved out (an assignment would keep the path's memory): nothing left on the heap.
+    const winapi::TLibrary gone = std::move(DB().Library);
+    std::string().swap(DB().Path);
 }
 
 }  // namespace

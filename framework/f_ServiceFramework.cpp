@@ -6,7 +6,9 @@
 
 #include "framework/f_CommonIntf.h"
 #include "rtl/Format.h"
+#include "rtl/NoDestructor.h"
 #include "winapi/Module.h"
+#include "winapi/ProcessEnd.h"
 #include "winapi/Rendezvous.h"
 
 namespace framework {
@@ -14,8 +16,9 @@ namespace framework {
 namespace {
 
 // Everything the framework keeps for its module. One function-local object, so that the
-// registrations made by other units during static initialisation always find it constructed,
-// and its destructor (the unload step) runs after theirs.
+// registrations made by other units during static initialisation always find it constructed.
+// Never destroyed: the process's end leaves it to the threads still inside a request; the
+// module's unload ends it (EndAtUnload).
 struct TFrameworkState {
     // Copied from the rendezvous record on the first successful lookup; looked up again only
     // after Finalize.
@@ -29,8 +32,6 @@ struct TFrameworkState {
     std::string ServiceDllFolder;
     intptr_t AppHandle = 0;
     intptr_t OldAppHandle = 0;
-
-    ~TFrameworkState() { Finalize(); }
 
     void Finalize() {
         ClassList = nullptr;
@@ -47,8 +48,21 @@ struct TFrameworkState {
 };
 
 TFrameworkState& State() {
-    static TFrameworkState state;
-    return state;
+    static rtl::NoDestructor<TFrameworkState> state;
+    return *state;
+}
+
+// The module's unload: the state stays usable (another unit's unload step may still ask it) but
+// holds nothing on the heap any more.
+// Priority 101: after the module's static destructors, which may still ask for it.
+[[gnu::destructor(101)]] void EndAtUnload() {
+    if (winapi::ProcessEnding()) return;
+    auto& s = State();
+    s.Finalize();
+    std::vector<ServiceProc>().swap(s.InitProcs);
+    std::vector<ServiceProc>().swap(s.FinalProcs);
+    std::string().swap(s.ServiceDllPath);
+    std::string().swap(s.ServiceDllFolder);
 }
 
 // Built at load time, before any export can be called.

@@ -3,8 +3,11 @@
 #include <mutex>
 
 #include "framework/f_Exports.h"
+#include "rtl/NoDestructor.h"
+#include "svcloader/core/f_OptionWithNoDataBase.h"
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
 #include "svcloader/include/ulvkhd_gateway.h"
+#include "winapi/ProcessEnd.h"
 #include "winapi/Rendezvous.h"
 
 ULV_FRAMEWORK_EXPORTS()
@@ -17,28 +20,37 @@ void ReleaseManagerProc();
 // The record published under the class name; it lives as long as the library.
 const TKHDManagerProcs Procs = {&GetManagerProc, &ReleaseManagerProc};
 
-// Loaded by the main thread, the gateway watches that thread's end from the start, whether or
-// not the thread calls it again.
-const struct TWatchEndFromLoad {
-    TWatchEndFromLoad() { svcloader::KeepEndHandlerFirst(); }
-} WatchEndFromLoad;
-
 struct TModuleState {
     std::mutex Lock;
     // Whether the record is published by this library now.
     bool Registered = false;
     rtl::Ref<svcloader::TUlv_KHD_Manager> Manager;
-
-    // At unload nothing may point into the library any more.
-    ~TModuleState() {
-        if (Registered) WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs);
-        Manager = nullptr;
-    }
 };
 
+// Never destroyed by the program's end: another thread may be inside a request. The library's
+// unload ends it (EndAtUnload).
 TModuleState& State() {
-    static TModuleState state;
-    return state;
+    static rtl::NoDestructor<TModuleState> state;
+    return *state;
+}
+
+// The library's unload by its caller ends the services; the program's end leaves everything to
+// the threads still inside requests. Priority 102: after the library's static destructors, before
+// the framework's own unload steps (101), which the services' end still uses.
+[[gnu::destructor(102)]] void EndAtUnload() {
+    if (winapi::ProcessEnding() || !svcloader::CloseForUnload()) return;
+    rtl::Ref<svcloader::TUlv_KHD_Manager> last;
+    {
+        TModuleState& state = State();
+        std::lock_guard lock(state.Lock);
+        // At unload nothing may point into the library any more.
+        if (state.Registered) WinUnregisterClass(ULVKHD_GATEWAY_CLASS_NAME, &Procs);
+        state.Registered = false;
+        last = std::move(state.Manager);
+    }
+    // The manager's end (the environment's final step) before the factory stops.
+    last = nullptr;
+    svcloader::StopServiceLibraryAtUnload();
 }
 
 void GetManagerProc(IUlv_KHD_Manager** manager) {
@@ -50,7 +62,7 @@ void GetManagerProc(IUlv_KHD_Manager** manager) {
         if (!state.Manager) state.Manager = rtl::MakeRef<svcloader::TUlv_KHD_Manager>();
         svcloader::IUlv_KHD_Manager* intf = state.Manager.Get();
         intf->AddRef();
-        // The manager's and this state's exit handlers go after the end's first step.
+        // The exit handlers of outside libraries the manager's making used go after the end's.
         svcloader::KeepEndHandlerFirst();
         // The interface's table is the one the C header describes.
         *manager = reinterpret_cast<IUlv_KHD_Manager*>(intf);

@@ -12,10 +12,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rtl/FileSafety.h"
@@ -53,7 +53,9 @@ using TKey = std::array<unsigned char, KeySize>;
 using TSalt = std::array<unsigned char, SaltSize>;
 
 // The derived keys of this process, by a digest of the key text and the salt. Bounded: the oldest
-// key is wiped and dropped first.
+// key is wiped and dropped first. Plain arrays and a mutex: trivially destructible, so no exit
+// handler takes it from a thread still deriving, and nothing of it is left on the heap when the
+// library unloads.
 class TKeyCache {
 public:
     static TKeyCache& Instance() {
@@ -65,15 +67,14 @@ public:
     bool EncryptSalt(std::string_view keyText, unsigned char* salt) {
         const TDigest digest = Digest(keyText);
         std::lock_guard lock(FMutex);
-        for (const auto& [d, s] : FSalts)
-            if (d == digest) {
-                std::copy(s.begin(), s.end(), salt);
+        for (size_t i = 0; i < FSaltCount; ++i)
+            if (FSalts[i].KeyDigest == digest) {
+                std::copy(FSalts[i].Salt.begin(), FSalts[i].Salt.end(), salt);
                 return true;
             }
         TSalt fresh{};
         if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
-        if (FSalts.size() >= MaxEntries) FSalts.pop_front();
-        FSalts.emplace_back(digest, fresh);
+        Push(FSalts, FSaltCount, FSaltNext, TSaltEntry{digest, fresh});
         std::copy(fresh.begin(), fresh.end(), salt);
         return true;
     }
@@ -84,9 +85,9 @@ public:
         std::copy(salt, salt + SaltSize, saltCopy.begin());
         {
             std::lock_guard lock(FMutex);
-            for (const auto& e : FKeys)
-                if (e.KeyDigest == digest && e.Salt == saltCopy) {
-                    key = e.Key;
+            for (size_t i = 0; i < FKeyCount; ++i)
+                if (FKeys[i].KeyDigest == digest && FKeys[i].Salt == saltCopy) {
+                    key = FKeys[i].Key;
                     return true;
                 }
         }
@@ -97,21 +98,20 @@ public:
         std::lock_guard lock(FMutex);
         // A process that reads a file before it writes one encrypts under that file's salt: one
         // derivation instead of two.
-        const auto known = [&](const auto& e) { return e.first == digest; };
-        if (std::none_of(FSalts.begin(), FSalts.end(), known)) {
-            if (FSalts.size() >= MaxEntries) FSalts.pop_front();
-            FSalts.emplace_back(digest, saltCopy);
-        }
-        if (FKeys.size() >= MaxEntries) {
-            OPENSSL_cleanse(FKeys.front().Key.data(), KeySize);
-            FKeys.pop_front();
-        }
-        FKeys.push_back({digest, saltCopy, key});
+        bool known = false;
+        for (size_t i = 0; i < FSaltCount && !known; ++i) known = FSalts[i].KeyDigest == digest;
+        if (!known) Push(FSalts, FSaltCount, FSaltNext, TSaltEntry{digest, saltCopy});
+        if (FKeyCount == MaxEntries) OPENSSL_cleanse(FKeys[FKeyNext].Key.data(), KeySize);
+        Push(FKeys, FKeyCount, FKeyNext, TEntry{digest, saltCopy, key});
         return true;
     }
 
 private:
     using TDigest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
+    struct TSaltEntry {
+        TDigest KeyDigest;
+        TSalt Salt;
+    };
     struct TEntry {
         TDigest KeyDigest;
         TSalt Salt;
@@ -125,10 +125,25 @@ private:
         return d;
     }
 
+    // A ring of MaxEntries: once full, `next` is the oldest entry, overwritten first.
+    template <typename TItem>
+    static void Push(std::array<TItem, MaxEntries>& ring, size_t& count, size_t& next,
+                     const TItem& item) {
+        ring[next] = item;
+        next = (next + 1) % MaxEntries;
+        if (count < MaxEntries) ++count;
+    }
+
     std::mutex FMutex;
-    std::deque<std::pair<TDigest, TSalt>> FSalts;
-    std::deque<TEntry> FKeys;
+    std::array<TSaltEntry, MaxEntries> FSalts{};
+    size_t FSaltCount = 0;
+    size_t FSaltNext = 0;
+    std::array<TEntry, MaxEntries> FKeys{};
+    size_t FKeyCount = 0;
+    size_t FKeyNext = 0;
 };
+
+static_assert(std::is_trivially_destructible_v<TKeyCache>);
 
 bool NewHeader(THeader& h, std::string_view keyText) {
     std::copy(Magic.begin(), Magic.end(), h.begin());

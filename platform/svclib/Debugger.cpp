@@ -8,9 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "rtl/FileSafety.h"
+#include "rtl/NoDestructor.h"
+#include "winapi/ProcessEnd.h"
 
 namespace svclib {
 
@@ -137,12 +141,35 @@ void TDebugger::Write(Kind kind, std::string_view mark, std::string_view text,
     if (kind != Kind::Trace) std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+namespace {
+
+// The process's debugger: never destroyed by the process's end, as other threads still log.
+struct TProcessDebugger {
+    std::mutex Lock;
+    rtl::Ref<IDebugger> Debugger;
+};
+
+TProcessDebugger& TheDebugger() {
+    static rtl::NoDestructor<TProcessDebugger> debugger;
+    return *debugger;
+}
+
+// The library's unload lets it go.
+// Priority 101: after the module's static destructors, which may still ask for it.
+[[gnu::destructor(101)]] void ReleaseDebuggerAtUnload() {
+    if (winapi::ProcessEnding()) return;
+    rtl::Ref<IDebugger> last;
+    DebugLock guard(TheDebugger().Lock);
+    last = std::move(TheDebugger().Debugger);
+}
+
+}  // namespace
+
 rtl::Ref<IDebugger> ProcessDebugger() {
-    static std::mutex lock;
-    static rtl::Ref<IDebugger> debugger;
-    DebugLock guard(lock);
-    if (!debugger) debugger = rtl::MakeRef<TDebugger>();
-    return debugger;
+    TProcessDebugger& process = TheDebugger();
+    DebugLock guard(process.Lock);
+    if (!process.Debugger) process.Debugger = rtl::MakeRef<TDebugger>();
+    return process.Debugger;
 }
 
 }  // namespace svclib

@@ -11,6 +11,7 @@
 #include "svclib/Debugger.h"
 #include "svclib/InstallDir.h"
 #include "svclib/ServiceConfig.h"
+#include "winapi/ProcessEnd.h"
 #include "winapi/Rendezvous.h"
 
 namespace svclib {
@@ -44,8 +45,24 @@ void CopyToBuffer(std::string_view text, char* buffer, size_t size) {
 }
 
 TServiceHost& TServiceHost::Instance() {
-    static TServiceHost host;
-    return host;
+    // Never destroyed by the process's end: another thread may still ask it for the factory.
+    static rtl::NoDestructor<TServiceHost> host;
+    return *host;
+}
+
+namespace {
+
+// The library's unload (not the process's end) lets go of a factory nobody stopped.
+// Priority 101: after the module's static destructors, which may still ask for it.
+[[gnu::destructor(101)]] void ReleaseAtUnload() {
+    if (!winapi::ProcessEnding()) TServiceHost::Instance().ReleaseAtUnload();
+}
+
+}  // namespace
+
+void TServiceHost::ReleaseAtUnload() {
+    std::lock_guard lock(FLock);
+    FFactory = nullptr;
 }
 
 const FactoryRecord& TServiceHost::Record() {
@@ -67,25 +84,27 @@ void TServiceHost::ReleaseFactoryProc() {
 }
 
 bool TServiceHost::Started() const {
-    RecursiveLock lock(FLock);
+    std::lock_guard lock(FLock);
     return static_cast<bool>(FFactory);
 }
 
 rtl::Ref<TServiceFactory> TServiceHost::Factory() const {
-    RecursiveLock lock(FLock);
+    std::lock_guard lock(FLock);
     return FFactory;
 }
 
 rtl::Ref<TServiceFactory> TServiceHost::UnpublishedFactory() {
-    RecursiveLock lock(FLock);
-    if (!FFactory) FFactory = rtl::MakeRef<TServiceFactory>(ProcessDebugger());
+    RecursiveLock run(FRunLock);
+    rtl::Ref<IDebugger> debugger = ProcessDebugger();
+    std::lock_guard lock(FLock);
+    if (!FFactory) FFactory = rtl::MakeRef<TServiceFactory>(debugger);
     return FFactory;
 }
 
 bool TServiceHost::Start(std::string_view productCode, const std::filesystem::path& installDir,
                          std::string& error) {
-    RecursiveLock lock(FLock);
-    if (FFactory) return true;
+    RecursiveLock run(FRunLock);
+    if (Started()) return true;
     rtl::Ref<IDebugger> debugger = ProcessDebugger();
     if (!WinRegisterClass(FactoryClassName, &Record(), &Record())) {
         error = rtl::Format("注册服务工厂失败：%s已被其他模块注册", {FactoryClassName});
@@ -93,7 +112,11 @@ bool TServiceHost::Start(std::string_view productCode, const std::filesystem::pa
         return false;
     }
     // Published before any library loads: their load and init code looks the factory up.
-    FFactory = rtl::MakeRef<TServiceFactory>(debugger);
+    const rtl::Ref<TServiceFactory> factory = rtl::MakeRef<TServiceFactory>(debugger);
+    {
+        std::lock_guard lock(FLock);
+        FFactory = factory;
+    }
 
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::absolute(installDir, ec).lexically_normal();
@@ -103,15 +126,15 @@ bool TServiceHost::Start(std::string_view productCode, const std::filesystem::pa
     if (!std::filesystem::exists(configPath, ec)) {
         // A caller may still load a configuration itself through IServiceConfig.
         debugger->WriteLine("服务配置文件不存在：" + configPath.string(), "", 0);
-        FFactory->SelectProfile(code.empty() ? TServiceFactory::DefaultName : code);
+        factory->SelectProfile(code.empty() ? TServiceFactory::DefaultName : code);
     } else {
         TServiceConfig config;
         ok = TServiceConfig::LoadFile(configPath, config, error);
         if (ok) {
             std::string profile = config.ProfileFor(code);
-            FFactory->SetConfig(std::move(config));
-            ok = FFactory->SelectProfile(profile);
-            if (!ok) error = FFactory->GetLastError();
+            factory->SetConfig(std::move(config));
+            ok = factory->SelectProfile(profile);
+            if (!ok) error = factory->GetLastError();
         }
     }
     if (!ok) {
@@ -119,16 +142,20 @@ bool TServiceHost::Start(std::string_view productCode, const std::filesystem::pa
         Stop();
         return false;
     }
-    debugger->WriteLine("服务工厂已启动，方案：" + FFactory->GetProfileName(), "", 0);
+    debugger->WriteLine("服务工厂已启动，方案：" + factory->GetProfileName(), "", 0);
     return true;
 }
 
 void TServiceHost::Stop() {
-    RecursiveLock lock(FLock);
-    if (!FFactory) return;
-    // The libraries unload while the factory is still published: their unload code may log.
-    FFactory->Shutdown();
+    RecursiveLock run(FRunLock);
+    const rtl::Ref<TServiceFactory> factory = Factory();
+    if (!factory) return;
+    // The libraries unload while the factory is still published: their unload code may log. The
+    // lock of the factory's pointer is not held meanwhile: a library's end takes locks of its own
+    // (a dictionary's) that another of its threads holds while it asks for the factory.
+    factory->Shutdown();
     WinUnregisterClass(FactoryClassName, &Record());
+    std::lock_guard lock(FLock);
     FFactory = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "rtl/Interface.h"
+#include "rtl/NoDestructor.h"
 #include "svclib/ServiceFactory.h"
 
 namespace svclib {
@@ -47,14 +48,22 @@ public:
     // The export UnServiceFactory: stops and writes "RESULT=True;" into the buffer.
     bool UnFromBuffer(char* buffer);
 
+    // The library's unload: drops a factory nobody stopped.
+    void ReleaseAtUnload();
+
 private:
+    friend class rtl::NoDestructor<TServiceHost>;
     TServiceHost() = default;
     // The two procedures of the published FactoryRecord.
     static void GetFactoryProc(IServiceFactory** factory);
     static void ReleaseFactoryProc();
     static const FactoryRecord& Record();
 
-    mutable std::recursive_mutex FLock;
+    // Serializes Start and Stop (a failed start stops on the same thread); held while libraries
+    // load and end.
+    std::recursive_mutex FRunLock;
+    // Guards FFactory only; nothing is called under it, so any lock may be held around it.
+    mutable std::mutex FLock;
     rtl::Ref<TServiceFactory> FFactory;
 };
 

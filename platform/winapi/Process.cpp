@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "winapi/ThreadSignals.h"
+
 extern char** environ;
 
 namespace winapi {
@@ -37,6 +39,8 @@ bool StartProgramDetached(const std::filesystem::path& program,
                           const std::vector<std::string>& args) {
     const pid_t pid = SpawnProgram(program, args);
     if (pid < 0) return false;
+    // The reaper takes no signal meant for the program's own threads.
+    const TAllSignalsBlocked blocked;
     std::thread([pid] {
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -5,11 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include "rtl/NoDestructor.h"
+
+// This library's handle in the C++ runtime's registration of exit handlers.
+extern "C" void* __dso_handle __attribute__((visibility("hidden")));
 
 namespace {
 
@@ -44,13 +51,16 @@ void RemoveDeadFolders(const fs::path& base) {
 // parent's folder.
 class TProcessTempDir {
 public:
-    ~TProcessTempDir() {
+    // At the program's end (or this library's unload) the folder goes; the object stays for the
+    // threads still asking for the path.
+    void Remove() {
         std::lock_guard lock(FLock);
         if (!FPath.empty() && FCreator == getpid()) {
             std::error_code ec;
             std::filesystem::remove_all(FPath, ec);
         }
         if (FLockFd >= 0) ::close(FLockFd);
+        FLockFd = -1;
     }
 
     const char* Get() {
@@ -101,10 +111,19 @@ private:
     int FLockFd = -1;
 };
 
+TProcessTempDir& TempDir() {
+    static rtl::NoDestructor<TProcessTempDir> tempDir;
+    return *tempDir;
+}
+
+void RemoveTempDir(void*) { TempDir().Remove(); }
+
 }  // namespace
 
 extern "C" const char* WinPrivateTempDir() {
-    // Removed at exit by the destructor.
-    static TProcessTempDir tempDir;
-    return tempDir.Get();
+    // The folder is removed by an exit handler of this library, registered with the object, as
+    // its destructor was; the object itself is never destroyed.
+    static const bool removedAtEnd = abi::__cxa_atexit(&RemoveTempDir, nullptr, &__dso_handle) == 0;
+    (void)removedAtEnd;
+    return TempDir().Get();
 }

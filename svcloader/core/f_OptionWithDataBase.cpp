@@ -396,8 +396,8 @@ bool TOptionWithDataBase::InitDUDIEnvironment(const TJson& request, std::string&
     FRequest = request.is_object() ? request : TJson::object();
     if (FStarted) return true;
     FStarted = InitDUDIServiceLib() && InitDUDIBasicFrame() && UpgradeDUDIDataBase();
-    // The start loaded libraries (the database's among them) the services need to their end.
-    StopServiceLibraryFirst();
+    // The start first used outside libraries: their exit handlers go after the end's.
+    KeepEndHandlerFirst();
     if (FStarted) return true;
     reply = WriteReplyText(FailedReply(StartFailedCode, FLastError));
     return false;
@@ -489,7 +489,7 @@ bool TOptionWithDataBase::EnterCompany(const TJson& request, std::string& reply)
     answer["success"] = false;
     const bool ok = DoEnterCompany(answer);
     EndOperation();
-    StopServiceLibraryFirst();
+    KeepEndHandlerFirst();
     reply = WriteReplyText(answer);
     return ok;
 }

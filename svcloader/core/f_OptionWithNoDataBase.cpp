@@ -4,7 +4,6 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "framework/config/f_InstallSettings.h"
@@ -30,6 +30,7 @@
 #include "rtl/Format.h"
 #include "rtl/IniFile.h"
 #include "rtl/JsonDepth.h"
+#include "rtl/NoDestructor.h"
 #include "rtl/Text.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
 #include "svclib/IBaseFuncs.h"
@@ -40,9 +41,6 @@
 #include "svcloader/core/f_publicfunc.h"
 #include "winapi/Module.h"
 #include "winapi/UserFolders.h"
-
-// This library's handle in the C++ runtime's registration of static objects' ends.
-extern "C" void* __dso_handle __attribute__((visibility("hidden")));
 
 namespace svcloader {
 
@@ -125,46 +123,26 @@ struct TLightState {
         return proc(buffer.data());
     }
 
-    // The factory this gateway started goes with it: its services may be the gateway's own.
-    ~TLightState() { StopAtEnd(); }
-
     void Stop() {
         if (!Started) return;
         Started = false;
         Call("UnServiceFactory");
     }
-
-    // At the process's exit or the gateway's unload, once no request runs. A request that
-    // still runs on another thread keeps the factory and the service library: they stay
-    // started and mapped until the process has gone.
-    void StopAtEnd() {
-        if (RequestGate().CloseForEnd()) {
-            Stop();
-            return;
-        }
-        Started = false;
-        alignas(winapi::TLibrary) static unsigned char kept[sizeof(winapi::TLibrary)];
-        if (Library.Loaded()) new (kept) winapi::TLibrary(std::move(Library));
-    }
 };
 
+// Never destroyed by the program's end: a request on another thread may still use the factory
+// and the service library. The gateway's unload stops them (StopServiceLibraryAtUnload).
 TLightState& LightState() {
-    static TLightState state;
-    return state;
+    static rtl::NoDestructor<TLightState> state;
+    return *state;
 }
 
-// Static objects go in the reverse order of their making, across every library of the process,
-// when it exits as when the gateway unloads. The factory's services (the global variables with
-// their database connection) need objects the plug-ins made while the environment started, and
-// those go first: the factory is stopped by a handler registered after them. A few per start.
-constexpr int MaxEndHandlersPerStart = 16;
-int EndHandlersOfThisStart = 0;
-
-void StopServiceLibraryAtEnd(void*) {
-    try {
-        LightState().StopAtEnd();
-    } catch (...) {
-    }
+// OpenSSL (libcurl's and the cipher's) ends by an exit handler of its own, registered when it
+// first starts. Started as the gateway loads, before the end's first handler is registered, it
+// ends after the end closed the request gate, also while the process's first request runs.
+[[gnu::constructor]] void StartOutsideLibrariesThenWatchEnd() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    KeepEndHandlerFirst();
 }
 
 }  // namespace
@@ -371,16 +349,15 @@ TServiceStart StartServiceLibrary(const fs::path& root, size_t bufferSize,
     if (!state.Library.Proc<TFactoryExport>("InitServiceFactory")) return TServiceStart::NoExport;
     if (!state.Call("InitServiceFactory", bufferSize, productCode)) return TServiceStart::Failed;
     state.Started = true;
-    EndHandlersOfThisStart = 0;
-    StopServiceLibraryFirst();
+    KeepEndHandlerFirst();
     return framework::GetServiceFactory() ? TServiceStart::Running : TServiceStart::Failed;
 }
 
-void StopServiceLibraryFirst() {
-    if (!LightState().Started || EndHandlersOfThisStart >= MaxEndHandlersPerStart) return;
-    if (abi::__cxa_atexit(&StopServiceLibraryAtEnd, nullptr, &__dso_handle) == 0)
-        ++EndHandlersOfThisStart;
-    KeepEndHandlerFirst();
+void StopServiceLibraryAtUnload() {
+    TLightState& state = LightState();
+    state.Stop();
+    // Moved out (an assignment would keep the path's memory): unloaded, nothing left on the heap.
+    const winapi::TLibrary gone = std::move(state.Library);
 }
 
 // --- the operation

@@ -153,9 +153,8 @@ bool StartLightEnvironment(const std::filesystem::path& root);
 enum class TServiceStart { Running, NotLoaded, NoExport, Failed };
 TServiceStart StartServiceLibrary(const std::filesystem::path& root, size_t bufferSize,
                                   std::string_view productCode);
-// Arranges that the factory this gateway started is stopped before every static object made
-// so far goes, at the process's exit or the gateway's unload: call it after a step that may
-// have made some (a start of the environment). Nothing when the gateway started no factory.
-void StopServiceLibraryFirst();
+// The gateway's unload: stops the factory this gateway started and unloads the service library.
+// Never at the program's end, when other threads may still use them.
+void StopServiceLibraryAtUnload();
 
 }  // namespace svcloader

@@ -1,20 +1,16 @@
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
 
-#include <pthread.h>
-#include <semaphore.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cxxabi.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <thread>
 
 #include "framework/f_Debug.h"
+#include "rtl/NoDestructor.h"
 #include "svcloader/include/ulvkhd_gateway.h"
 
 namespace svcloader {
@@ -78,130 +74,41 @@ bool TRequestGate::CloseForEnd() {
 
 namespace {
 
-// The C library's registration of a thread's ends (run at the thread's end, and for the main
-// thread when the program ends, before every exit handler).
-extern "C" int __cxa_thread_atexit_impl(void (*end)(void*), void* object, void* library);
-
-// An exit handler of a plug-in's static object made by a request registers after the gateway's
-// own end, so the program's end would destroy it while a request on another thread still uses
-// it. The end of the program on its main thread runs that thread's ends first: two of them, C
-// library functions that stay callable after the gateway unloads, wake the watcher and wait
-// until it has closed the request gate. The watcher waits up to the gate's bound.
-struct TEndSignals {
-    sem_t Ending;  // posted when the main thread ends
-    sem_t Closed;  // posted by the watcher once no request runs, or when it is stopped
-};
-
-void WaitFor(sem_t& signal) {
-    while (sem_wait(&signal) == -1 && errno == EINTR) {
-    }
-}
-
-class TEndWatcher {
-public:
-    // On the main thread only: another thread's end is not the program's.
-    void WatchFromMainThread() {
-        if (FWatching.load() || gettid() != getpid()) return;
-        std::lock_guard guard(FLock);
-        if (FWatching.load()) return;
-        // Never freed: the main thread's ends use the signals after the gateway has gone. A page
-        // of its own, not the heap's: nothing of the gateway points to it then.
-        void* page = mmap(nullptr, sizeof(TEndSignals), PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED) return;
-        auto* signals = new (page) TEndSignals;
-        sem_init(&signals->Ending, 0, 0);
-        sem_init(&signals->Closed, 0, 0);
-        // The ends run last registered first. A C library function called with one argument
-        // through this type, as the ends of thread_local objects are.
-        // Registered as the C library's own ends, so that they keep no other library loaded.
-        using TEnd = void (*)(void*);
-        const auto wait = reinterpret_cast<TEnd>(&sem_wait);
-        const auto post = reinterpret_cast<TEnd>(&sem_post);
-        if (__cxa_thread_atexit_impl(wait, &signals->Closed, reinterpret_cast<void*>(wait)) != 0 ||
-            __cxa_thread_atexit_impl(post, &signals->Ending, reinterpret_cast<void*>(post)) != 0) {
-            return;
-        }
-        FSignals = signals;
-        FThread = new std::thread([this] {
-            WaitFor(FSignals->Ending);
-            if (!FStopping.load()) RequestGate().CloseForEnd();
-            sem_post(&FSignals->Closed);
-        });
-        // A child of fork() inherits the main thread's ends but not the watcher.
-        pthread_atfork(nullptr, nullptr, &ForgetWatcherInChild);
-        FWatching.store(true);
-    }
-
-    // The gateway's unload (or the exit handlers after the main thread's end).
-    ~TEndWatcher() {
-        std::lock_guard guard(FLock);
-        if (!FThread || FForked) return;
-        FStopping.store(true);
-        sem_post(&FSignals->Ending);
-        FThread->join();
-        delete FThread;
-    }
-
-private:
-    // In the child the main thread's end goes on at once, and nothing waits for the thread.
-    static void ForgetWatcherInChild();
-
-    std::mutex FLock;
-    std::atomic<bool> FWatching{false};
-    std::atomic<bool> FStopping{false};
-    TEndSignals* FSignals = nullptr;
-    std::thread* FThread = nullptr;
-    bool FForked = false;
-};
-
-// Made when the library loads: it goes after every exit handler registered later.
-TEndWatcher EndWatcher;
-
-void TEndWatcher::ForgetWatcherInChild() {
-    EndWatcher.FForked = true;
-    if (EndWatcher.FSignals) sem_post(&EndWatcher.FSignals->Closed);
-}
-
-// The end's exit handler is registered again after steps that may register handlers of their
-// own (the process's first requests, the first request of each kind, a start of the services),
-// a bounded number of times: the list of exit handlers does not grow with the requests. The
-// older registrations stay (their call finds the gate closed) until the library unloads, which
-// withdraws them all: withdrawing one while another thread may be exiting would race with the
-// exit's own walk of the list.
+// Nothing of ours goes at the program's end (every object at namespace or function scope is
+// trivially destructible or never destroyed; the services stop only at the gateway's unload).
+// What still goes under a request in flight is what outside libraries end by exit handlers of
+// their own, registered when a request first uses them: OpenSSL's cleanup (libcurl's and the
+// cipher's first use) and Qt's global objects. So the end's handler closes the request gate
+// before theirs run: exit handlers run newest first, and the end's handler is registered again
+// after steps that may register handlers of outside libraries (the process's first requests, the
+// first request of each kind, a start of the services), a bounded number of times: the list of
+// exit handlers does not grow with the requests. The older registrations stay (their call finds
+// the gate closed) until the library unloads, which withdraws them all: withdrawing one while
+// another thread may be exiting would race with the exit's own walk of the list.
 constexpr int MaxEndHandlers = 128;
 constexpr int AfterEveryRequestUpTo = 64;
 std::atomic<int> EndHandlers{0};
+// Under a handle of the gateway's own: the C++ runtime's unload of the library (which finalizes
+// the library's handle) does not run it, the program's exit does.
 char EndHandle;
-bool Withdrawing = false;
+std::atomic<bool> Withdrawing{false};
 // Plain data: usable by exit handlers of any order.
 std::mutex EndHandlerLock;
 
-// Called by the C library with the program's exit status.
-void AtProgramEnd(void*, int status) {
-    if (Withdrawing) return;
-    if (!RequestGate().CloseForEnd()) _exit(status);
+// A request that outlasts the wait is cut off with the process before the outside libraries'
+// handlers run under it. No interface tells an exit handler the status given to exit: the
+// process ends with the header's status of a cut-off end.
+void AtProgramEnd(void*) {
+    if (Withdrawing.load()) return;
+    if (!RequestGate().CloseForEnd()) _exit(ULVKHD_CUT_OFF_STATUS);
 }
 
 void RegisterEndHandler() {
     std::lock_guard guard(EndHandlerLock);
     // Once the end has begun, its handler has run or runs now.
-    if (!RequestGate().IsOpen() || EndHandlers >= MaxEndHandlers) return;
-    // The C library calls a handler with the exit status after its argument.
-    const auto end = reinterpret_cast<void (*)(void*)>(&AtProgramEnd);
-    if (abi::__cxa_atexit(end, nullptr, &EndHandle) == 0) ++EndHandlers;
+    if (!RequestGate().IsOpen() || Withdrawing.load() || EndHandlers >= MaxEndHandlers) return;
+    if (abi::__cxa_atexit(&AtProgramEnd, nullptr, &EndHandle) == 0) ++EndHandlers;
 }
-
-// The first registration when the library loads; at its unload nothing of it may stay in the
-// list of exit handlers.
-struct TEndHandler {
-    TEndHandler() { RegisterEndHandler(); }
-    ~TEndHandler() {
-        std::lock_guard guard(EndHandlerLock);
-        Withdrawing = true;
-        abi::__cxa_finalize(&EndHandle);
-    }
-} EndHandler;
 
 // Whether no request of this "khdId" (beyond 62: the last) ran in the process before.
 bool FirstOfKind(int32_t khdId) {
@@ -212,15 +119,23 @@ bool FirstOfKind(int32_t khdId) {
 
 }  // namespace
 
-void KeepEndHandlerFirst() {
-    EndWatcher.WatchFromMainThread();
-    RegisterEndHandler();
+void KeepEndHandlerFirst() { RegisterEndHandler(); }
+
+bool CloseForUnload() {
+    {
+        std::lock_guard guard(EndHandlerLock);
+        // The program's end closed the gate: nothing of the gateway goes.
+        if (!RequestGate().IsOpen() || Withdrawing.load()) return false;
+        Withdrawing.store(true);
+    }
+    abi::__cxa_finalize(&EndHandle);
+    // The caller unloads the library only while none of its threads is inside a request.
+    return RequestGate().CloseForEnd();
 }
 
 TRequestGate& RequestGate() {
     // Never destroyed: exit handlers of any order may still ask it.
-    alignas(TRequestGate) static unsigned char storage[sizeof(TRequestGate)];
-    static TRequestGate* gate = new (storage) TRequestGate;
+    static rtl::NoDestructor<TRequestGate> gate;
     return *gate;
 }
 
@@ -277,11 +192,10 @@ bool TUlv_KHD_Manager::WithDataBase(std::string_view request, std::string& reply
 
 bool TUlv_KHD_Manager::Run(std::string_view request, std::string& reply, TRequestStep step) {
     reply.clear();
-    EndWatcher.WatchFromMainThread();
     std::lock_guard lock(FLock);
     std::lock_guard running(RequestGate());
-    // Before the gate opens again: what the first requests made (the objects of their first
-    // use) goes after the end's first step.
+    // Before the gate opens again: the exit handlers of what the first requests made outside
+    // libraries register run after the end's.
     struct TEndFirstAgain {
         const TJson* Request;
         ~TEndFirstAgain() {

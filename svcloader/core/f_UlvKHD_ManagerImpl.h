@@ -75,13 +75,18 @@ private:
 TRequestGate& RequestGate();
 
 // The program's end, on whichever thread and however it comes (exit, a return from main): the
-// first exit handler closes the request gate before the handlers registered earlier destroy
-// what a request uses. A request still running after MaxEndWait is cut off with the process,
-// which ends at once with the program's exit status; the database rolls back what it had not
-// committed. Exit handlers run newest first, so the end's handler is registered again after
-// steps that may register handlers of their own (a start of the services, the first requests,
-// the first request of each kind); this also watches the main thread's end when called on it.
+// end's exit handler closes the request gate before the handlers that outside libraries
+// registered during requests end what a request in flight uses. A request still running after
+// MaxEndWait is cut off with the process, which ends at once with ULVKHD_CUT_OFF_STATUS; the
+// database rolls back what it had not committed. Exit handlers run newest first, so the end's
+// handler is registered again after steps that may register handlers of their own (a start of
+// the services, the first requests, the first request of each kind).
 void KeepEndHandlerFirst();
+
+// The library's unload: withdraws the end's handlers and closes the gate. False when the
+// program's end has begun (then nothing of the gateway may go) or a request still ran after
+// MaxEndWait.
+bool CloseForUnload();
 
 // The gateway's manager. One request runs at a time: a call waits for the one before it.
 class TUlv_KHD_Manager : public rtl::TInterfacedObject<IUlv_KHD_Manager> {

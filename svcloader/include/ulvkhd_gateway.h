@@ -13,13 +13,13 @@
  *    record from the rendezvous. InitServiceFactory() afterwards publishes it again. The program
  *    may end with or without these steps, and unload the library when none of its threads is
  *    inside a request.
- * 6. The program may end at any moment (exit() on any thread, a return from main), also while
- *    other threads are inside requests. The end waits for a request in flight at most
+ * 6. The program may end at any moment (exit() on any thread, a return from main), whichever
+ *    thread loaded the library, also while other threads are inside requests, the first
+ *    request of each kind included. The end waits for a request in flight at most
  *    ULVKHD_END_WAIT_SECONDS; one that finishes by then has its data whole. One still running
- *    then is cut off with the process, which ends at once with the program's exit status (the
- *    exit handlers still to run and the flush of stdio buffers are skipped); its data is stored
- *    whole or not at all. A request called after the end began does not return. Not covered: an
- *    end during the process's first request of a kind (svcloader/README.md).
+ *    then is cut off with the process, which ends at once with ULVKHD_CUT_OFF_STATUS (the exit
+ *    handlers still to run and the flush of stdio buffers are skipped); its data is stored whole
+ *    or not at all. A request called after the end began does not return.
  *
  * The requests and replies of each operation: svcloader/README.md, "Using the gateway".
  *
@@ -38,6 +38,10 @@ extern "C" {
 
 /* The longest the program's end waits for a request in flight, in seconds. */
 #define ULVKHD_END_WAIT_SECONDS 10
+
+/* The exit status of a process whose end cut off a request that outlasted the wait (an exit
+ * handler cannot learn the status the program gave). */
+#define ULVKHD_CUT_OFF_STATUS 75
 
 /* The reply codes of QueryInterface. */
 #define ULVKHD_S_OK 0

@@ -37,6 +37,7 @@
 #include "dbgate/IDBMechanism.h"
 #include "dbgate/IDBQuery.h"
 #include "svclib/BaseFuncs.h"
+#include "svcloader/include/ulvkhd_gateway.h"
 #include "taxsim/PassThroughEcho.h"
 #include "taxsim/TaxServer.h"
 #include "winapi/Process.h"
@@ -652,7 +653,8 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
         std::ifstream errorText(errors);
         const std::string error((std::istreambuf_iterator<char>(errorText)),
                                 std::istreambuf_iterator<char>());
-        ASSERT_EQ(status, 23) << error;
+        // A request cut off at the end's bound ends the process with the header's status.
+        ASSERT_EQ(status, end.Long ? ULVKHD_CUT_OFF_STATUS : 23) << error;
         EXPECT_EQ(error.find("Sanitizer"), std::string::npos) << error;
         EXPECT_EQ(error.find("runtime error"), std::string::npos) << error;
 

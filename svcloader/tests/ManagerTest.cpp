@@ -1,4 +1,5 @@
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
+#include "svcloader/include/ulvkhd_gateway.h"
 
 #include <gtest/gtest.h>
 
@@ -304,21 +305,22 @@ void EndWhileAnotherThreadUsesWhatAnEarlierRequestMade(bool endOnMainThread,
 }
 
 // The end waits for the request, then the exit handlers of what earlier requests made run; a
-// request that outlasts the wait is cut off with the process. Either way the program ends with
-// its own status.
+// request that outlasts the wait is cut off with the process, which then ends with the status of
+// a cut-off end (no exit handler can learn the program's).
 TEST(ManagerEndDeathTest, TheEndWaitsForARequestInFlightBeforeTheExitHandlersOfEarlierRequests) {
     using namespace std::chrono_literals;
     struct Case {
         bool EndOnMainThread;
         std::chrono::milliseconds UsedFor;
         // This program's main thread made a request before it forked the one that ends: the
-        // child inherits the watch of that thread's end, but not the thread that watches.
+        // child inherits the end's exit handlers.
         bool ForkedAfterARequest;
+        int Status;
     };
-    const Case cases[] = {{true, 300ms, false},
-                          {false, 300ms, false},
-                          {false, TRequestGate::MaxEndWait + 2s, false},
-                          {true, 300ms, true}};
+    const Case cases[] = {{true, 300ms, false, 7},
+                          {false, 300ms, false, 7},
+                          {false, TRequestGate::MaxEndWait + 2s, false, ULVKHD_CUT_OFF_STATUS},
+                          {true, 300ms, true, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << (c.EndOnMainThread ? "main thread, " : "other thread, ")
@@ -334,7 +336,7 @@ TEST(ManagerEndDeathTest, TheEndWaitsForARequestInFlightBeforeTheExitHandlersOfE
                             ->NoDataBase(R"({"khdId":20})", reply));
         }
         EXPECT_EXIT(EndWhileAnotherThreadUsesWhatAnEarlierRequestMade(c.EndOnMainThread, c.UsedFor),
-                    ::testing::ExitedWithCode(7), "");
+                    ::testing::ExitedWithCode(c.Status), "");
     }
 }
 
