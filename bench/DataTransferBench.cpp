@@ -85,7 +85,7 @@ struct TBenchEnv {
         std::ofstream(Root / "Common/libsvclib.so") << "marker";
         fs::create_directories(Root / "AppComs/Main");
         std::ofstream(Root / "AppComs/Main/ZrStatic.cfg") << "[StaticInfo]\nEXECDEVICETYPE=\n";
-        shellview::transfer::ResetTransferLogger(Root);
+        shellview::transfer::ResetTransferLogger(Root / "log");
 
         testsupport::TOlderInstall older(Root / "AppModules/ZEDUR");
         older.Company(5, "91110000000000005X", "有效单位");

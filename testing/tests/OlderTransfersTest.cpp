@@ -28,7 +28,7 @@ TEST(OlderTransfersTest, AfterTheTransferThePersonViewFindsNobody) {
     std::ofstream(root / "Common/libsvclib.so") << "marker";
     fs::create_directories(root / "AppComs/Main");
     std::ofstream(root / "AppComs/Main/ZrStatic.cfg") << "[StaticInfo]\nEXECDEVICETYPE=\n";
-    shellview::transfer::ResetTransferLogger(root);
+    shellview::transfer::ResetTransferLogger(root / "log");
     {
         TOlderInstall older(root / "AppModules/ZEDUR");
         older.Company(5, "91110000000000005X", "有效单位");
