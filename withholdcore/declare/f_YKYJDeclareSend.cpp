@@ -94,6 +94,8 @@ bool TYKYJDeclareManager::DoDeclare(IYKYJDeclareInfo& info, svclib::IProgressVie
                 if (progress) {
                     progress->SetCaption("正在发送申报信息，请稍候...");
                     progress->BeginSubRange(70, 100);
+                    // The send starts at the range's start, not at the end of the generation.
+                    progress->SetPosition(0);
                 }
                 const bool sent = DoSendRequest(info, "6012", progress, files);
                 if (progress) progress->EndSubRange();

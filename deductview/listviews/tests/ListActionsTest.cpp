@@ -546,6 +546,21 @@ protected:
     }
     void TearDown() override { Server.Stop(); }
 
+    // The person's child "小红" at school in 2019, as the taxpayer reported her herself.
+    static taxsim::TDeductionRecord CollectedChild(payeecore::INsrItem& person) {
+        taxsim::TDeductionRecord held;
+        held.Djxh = Djxh;
+        held.Kind = "0201";
+        held.Nd = "2019";
+        held.Zzlx = person.GetZZLX();
+        held.Zzhm = person.GetZZHM();
+        held.Xm = person.GetXM();
+        held.Rows = R"([{"t":"0","f":{"ZNXM":"小红","ZNZZLX":"201","ZNZZHM":"110101201506010029",
+            "ZNCSNY":"2015-06-01","ZNGJDQ":"156","SJYJD":"20","SJYRQQ":"2021-09-01","JDGJDQ":"156",
+            "JDXX":"某小学","FPBL":"100","KCYXQQ":"2019-01-01","KCYXQZ":"2019-12-31","CJLY":"0"}}])";
+        return held;
+    }
+
     static constexpr const char* Djxh = "10013101000000012345";
     taxsim::TTaxServer Server;
     taxsim::TJsonProtocol Json;
@@ -556,17 +571,7 @@ TEST_F(ListActionsServerTest, ADownloadedChildOfTheTaxpayerOpensForBrowsingOnly)
     const auto& who = testsupport::TViewFixture::Persons()[0];
     auto person = payeecore::TaxNsrManager()->GetNsrItemByNsrid(who.NSRID);
     ASSERT_TRUE(person);
-    taxsim::TDeductionRecord held;
-    held.Djxh = Djxh;
-    held.Kind = "0201";
-    held.Nd = "2019";
-    held.Zzlx = person->GetZZLX();
-    held.Zzhm = person->GetZZHM();
-    held.Xm = person->GetXM();
-    held.Rows = R"([{"t":"0","f":{"ZNXM":"小红","ZNZZLX":"201","ZNZZHM":"110101201506010029",
-        "ZNCSNY":"2015-06-01","ZNGJDQ":"156","SJYJD":"20","SJYRQQ":"2021-09-01","JDGJDQ":"156",
-        "JDXX":"某小学","FPBL":"100","KCYXQQ":"2019-01-01","KCYXQZ":"2019-12-31","CJLY":"0"}}])";
-    Register.AddCollected(held);
+    Register.AddCollected(CollectedChild(*person));
 
     TFrm_ZXFJKCList* view = Open(TZXFJKCKind::ZNJY);
     ASSERT_NE(view, nullptr);
@@ -612,17 +617,7 @@ TEST_F(ListActionsServerTest, ACancelledDownloadStoresNothingAndTheNextOneRunsAs
     const auto& who = testsupport::TViewFixture::Persons()[0];
     auto person = payeecore::TaxNsrManager()->GetNsrItemByNsrid(who.NSRID);
     ASSERT_TRUE(person);
-    taxsim::TDeductionRecord held;
-    held.Djxh = Djxh;
-    held.Kind = "0201";
-    held.Nd = "2019";
-    held.Zzlx = person->GetZZLX();
-    held.Zzhm = person->GetZZHM();
-    held.Xm = person->GetXM();
-    held.Rows = R"([{"t":"0","f":{"ZNXM":"小红","ZNZZLX":"201","ZNZZHM":"110101201506010029",
-        "ZNCSNY":"2015-06-01","ZNGJDQ":"156","SJYJD":"20","SJYRQQ":"2021-09-01","JDGJDQ":"156",
-        "JDXX":"某小学","FPBL":"100","KCYXQQ":"2019-01-01","KCYXQZ":"2019-12-31","CJLY":"0"}}])";
-    Register.AddCollected(held);
+    Register.AddCollected(CollectedChild(*person));
     // The first download's answer is held for far longer than any cancel may take.
     Server.StallAnswers(taxsim::TRouteKey::ByAction(taxsim::TDeductionRegister::DownloadAction), 1,
                         std::chrono::seconds(30));
