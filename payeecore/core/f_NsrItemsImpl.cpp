@@ -101,9 +101,9 @@ std::array<std::optional<std::string>, TNsrItems::ikCount> TNsrItems::KeysOf(
         keys[ikComposite] = CompositeKey(item.GetXM(), item.GetGJ(), item.GetXB(), item.GetCSNY());
     keys[ikNsrID] = item.GetNSRID();
     // The optional keys are not indexed while empty.
-    for (const auto& [kind, key] : {std::pair{ikGH, GHKey(item.GetGH())},
-                                    std::pair{ikDJXH, item.GetZZRDJXH()},
-                                    std::pair{ikDZDAH, item.GetZZRDZDAH()}})
+    for (const auto& [kind, key] :
+         {std::pair{ikGH, GHKey(item.GetGH())}, std::pair{ikDJXH, item.GetZZRDJXH()},
+          std::pair{ikDZDAH, item.GetZZRDZDAH()}})
         if (!key.empty()) keys[kind] = key;
     return keys;
 }

@@ -330,9 +330,7 @@ bool IsInvisible(char32_t cp) {
            (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
-bool IsPrivateUse(char32_t cp) {
-    return (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000;
-}
+bool IsPrivateUse(char32_t cp) { return (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000; }
 
 bool IsNoncharacter(char32_t cp) {
     return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;

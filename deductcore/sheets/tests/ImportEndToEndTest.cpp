@@ -308,8 +308,8 @@ TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
     };
     // What shows nothing or GBK cannot write is refused in the words a control gets.
     for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters)
-        cases.push_back({c.What, "C3", std::string("小") + c.Text + "明",
-                         "【子女姓名】含有不能显示的字符。"});
+        cases.push_back(
+            {c.What, "C3", std::string("小") + c.Text + "明", "【子女姓名】含有不能显示的字符。"});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto spoiled = books;

@@ -150,8 +150,8 @@ TEST_F(NsrImportTest, HiddenCharactersAndWideWorkNumbersAreRefused) {
             expected.push_back("行:" + std::to_string(rows.size()) +
                                " \r\n人员[姓名]含有不能显示的字符。");
         }
-        const std::string file = workbook ? Workbook("hidden.xlsx", rows)
-                                          : TextFile("hidden.txt", rows);
+        const std::string file =
+            workbook ? Workbook("hidden.xlsx", rows) : TextFile("hidden.txt", rows);
         Items = Manager()->NewNsrItems();
         ASSERT_EQ(Import(file, workbook ? 1 : 0), 0) << Manager()->GetErrorInfo()->GetErrorMsg();
         const std::string report = Report();

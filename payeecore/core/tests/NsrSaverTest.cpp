@@ -458,7 +458,14 @@ TEST_F(NsrSaverTest, VerifyingFindsStoredCertificatesAndStaffNumbers) {
          "工号[G1]已经存在。"},
         {"staff number imported", "N1", "Bob", "G1", "SAVETYPE=UPDATE;EDITSTATE=3;", -1,
          "人员[Bob]工号[G1]在系统中已经存在，请检查。"},
+        // Full-width letters and digits are the stored ASCII number.
+        {"staff number edited in full width", "N1", "Bob", "ｇ１", "SAVETYPE=UPDATE;EDITGH=1;", -1,
+         "工号[ｇ１]已经存在。"},
+        {"staff number imported in full width", "N1", "Bob", "Ｇ1", "SAVETYPE=UPDATE;EDITSTATE=3;",
+         -1, "人员[Bob]工号[Ｇ1]在系统中已经存在，请检查。"},
         {"own staff number", "S1", "Anna", "G1", "SAVETYPE=UPDATE;EDITGH=1;", 0, ""},
+        {"own staff number in full width", "S1", "Anna", "Ｇ１", "SAVETYPE=UPDATE;EDITGH=1;", 0,
+         ""},
         {"twin from abroad", "N3", "anna", "", "SAVETYPE=INSERT;", 4,
          "系统发现存在相同信息[姓名、国籍(地区)、性别、出生年月]的境外人员，是否继续保存？"},
     };

@@ -287,8 +287,7 @@ TEST_F(NsrVieifyTest, HiddenCharacters) {
             "tab in a bank", [](TNsrItem& p) { p.SetKHYH("某\t银行"); }, "KHYH",
             "人员[开户银行]含有不能显示的字符。"),
         Dom(
-            "zero-width space in a name", [](TNsrItem& p) { p.SetXM("丁\u200B四"); }, "XM",
-            name),
+            "zero-width space in a name", [](TNsrItem& p) { p.SetXM("丁\u200B四"); }, "XM", name),
         Abr(
             "line separator in a name abroad", [](TNsrItem& p) { p.SetXM("John\u2028Smith"); },
             "XM", name),

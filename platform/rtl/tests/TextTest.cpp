@@ -112,8 +112,8 @@ TEST(TextHiddenControlTest, ControlsAndBidiMarksAreFoundAndShownEscaped) {
         {"right-to-left override", "张\u202E三", true, "张\\u202E三"},
         {"marks and embeddings", "\u200E\u200F\u202A", true, "\\u200E\\u200F\\u202A"},
         {"isolates", "\u2066\u2069", true, "\\u2066\\u2069"},
-        {"neighbours of the bidi ranges: invisible or not in GBK",
-         "\u200D\u2029\u202F\u2065\u206A", true, "\\u200D\\u2029\\u202F\\u2065\\u206A"},
+        {"neighbours of the bidi ranges: invisible or not in GBK", "\u200D\u2029\u202F\u2065\u206A",
+         true, "\\u200D\\u2029\\u202F\\u2065\\u206A"},
         {"a bad byte is escaped, not hidden",
          "a\xFF"
          "b",
