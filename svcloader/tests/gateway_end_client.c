@@ -202,7 +202,7 @@ static void SignalThread(void) {
         }
     if (count > 0) syscall(SYS_tgkill, getpid(), ids[SignalTarget % count], SIGUSR1);
     Pause(2000);
-    if (!EndBegun) kill(getpid(), SIGUSR1);
+    if (!__atomic_load_n(&EndBegun, __ATOMIC_SEQ_CST)) kill(getpid(), SIGUSR1);
     Pause(2000);
 }
 
