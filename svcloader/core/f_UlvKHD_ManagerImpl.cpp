@@ -53,7 +53,10 @@ bool RefuseRequest(std::string& reply, const char* reason) {
 void TRequestGate::lock() {
     for (;;) {
         FLock.lock();
-        if (FState.load() == Open) return;
+        if (FState.load() == Open) {
+            FHolder.store(std::this_thread::get_id());
+            return;
+        }
         // The end has begun: the lock is the end's, however often a caller asks again.
         FLock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -98,9 +101,17 @@ std::mutex EndHandlerLock;
 // A request that outlasts the wait is cut off with the process before the outside libraries'
 // handlers run under it. No interface tells an exit handler the status given to exit: the
 // process ends with the header's status of a cut-off end.
+void CutOff() {
+    // Written at once and whole: the process ends without flushing anything.
+    static constexpr char Line[] = "[TUlv_KHD_Manager.End]程序结束时请求仍在进行，已中止。\n";
+    [[maybe_unused]] const ssize_t written = write(2, Line, sizeof Line - 1);
+    _exit(ULVKHD_CUT_OFF_STATUS);
+}
+
 void AtProgramEnd(void*) {
     if (Withdrawing.load()) return;
-    if (!RequestGate().CloseForEnd()) _exit(ULVKHD_CUT_OFF_STATUS);
+    // The end came on the thread inside a request (a signal's handler): it cannot wait for it.
+    if (RequestGate().HeldByThisThread() || !RequestGate().CloseForEnd()) CutOff();
 }
 
 void RegisterEndHandler() {

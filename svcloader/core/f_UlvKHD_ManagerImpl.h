@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "svcloader/core/f_UlvKHD_ManagerIntf.h"
 #include "svcloader/core/f_UlvKHD_Reply.h"
@@ -59,7 +60,12 @@ public:
     // Held while a request runs; once the close has begun, a request waits until the process
     // has gone.
     void lock();
-    void unlock() { FLock.unlock(); }
+    void unlock() {
+        FHolder.store(std::thread::id());
+        FLock.unlock();
+    }
+    // Whether the calling thread runs a request now (the end came on it, by a signal's handler).
+    bool HeldByThisThread() const { return FHolder.load() == std::this_thread::get_id(); }
     // True when no request runs now or later; false when one still ran after MaxEndWait.
     // Later calls, also while the first still waits, answer as the first did.
     bool CloseForEnd();
@@ -69,6 +75,7 @@ private:
     enum TState : int { Open, Closing, Closed, Abandoned };
     std::timed_mutex FLock;
     std::atomic<int> FState{Open};
+    std::atomic<std::thread::id> FHolder{};
 };
 
 // The library's one gate; it outlives every static object of the library.

@@ -19,7 +19,8 @@
  *    ULVKHD_END_WAIT_SECONDS; one that finishes by then has its data whole. One still running
  *    then is cut off with the process, which ends at once with ULVKHD_CUT_OFF_STATUS (the exit
  *    handlers still to run and the flush of stdio buffers are skipped); its data is stored whole
- *    or not at all. A request called after the end began does not return.
+ *    or not at all. A request called after the end began does not return. Not covered: a Qt
+ *    global object a request in flight is the first to use (svcloader/README.md).
  *
  * The requests and replies of each operation: svcloader/README.md, "Using the gateway".
  *

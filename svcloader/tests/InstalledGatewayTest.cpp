@@ -357,12 +357,22 @@ struct TEndRun {
     bool MainAsks = false;
     // The pass-through's only request outlasts the end's bound.
     bool Long = false;
+    // The end counted from the load: it may come while the loader's first requests run.
+    bool DuringFirst = false;
+    // The end by a signal whose handler calls exit, to this thread of the process (by id);
+    // -1: by exit or a return.
+    int SignalTarget = -1;
+
+    std::string How() const {
+        if (SignalTarget >= 0) return "signal" + std::to_string(SignalTarget);
+        return Return ? "return" : "exit";
+    }
 
     std::string Text() const {
         std::ostringstream out;
-        out << "loader " << Loader << ", ender " << Ender << (Return ? " returning" : " exiting")
-            << " after " << AfterMs << " ms, main " << (MainAsks ? "asks" : "does not ask")
-            << (Long ? ", a long pass-through" : "");
+        out << "loader " << Loader << ", ender " << Ender << " by " << How() << " after "
+            << AfterMs << " ms" << (DuringFirst ? " from the load" : "") << ", main "
+            << (MainAsks ? "asks" : "does not ask") << (Long ? ", a long pass-through" : "");
         return out.str();
     }
 };
@@ -617,7 +627,9 @@ protected:
 TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
     LayOut("c-end");
     AddGroups();
-    constexpr int Runs = 25;
+    // ULV_GATEWAY_END_RUNS runs each part more often than the 25 a test run takes.
+    const char* runsText = std::getenv("ULV_GATEWAY_END_RUNS");
+    const int Runs = runsText && std::atoi(runsText) > 0 ? std::atoi(runsText) : 25;
     std::mt19937 random(20261217 + GetParam());
     for (int run = GetParam() * Runs; run < (GetParam() + 1) * Runs; ++run) {
         TEndRun end;
@@ -637,6 +649,21 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             if (run % 4 == 1) end.Loader = end.Ender = 4;
         }
         end.Return = end.Ender == 4 && random() % 2 == 0;
+        if (!end.Long && run % 4 == 2) {
+            // The main thread never loads the gateway; a worker makes the first request of each
+            // kind while the main thread ends the program.
+            end.Loader = static_cast<int>(random() % 4);
+            end.Ender = 4;
+            end.MainAsks = false;
+            end.DuringFirst = true;
+            end.AfterMs = static_cast<int>(random() % 1500);
+        }
+        if (!end.Long && !end.Return && run % 4 == 3) {
+            // A signal whose handler calls exit, to each thread of the process in turn (the
+            // gateway's own included), also during the first requests.
+            end.SignalTarget = run / 4 % 8;
+            end.DuringFirst = run % 8 == 7;
+        }
         SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
 
         const fs::path requests = Temp / "end-requests.txt", log = Temp / "end-log.txt",
@@ -647,18 +674,30 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
         }
         const int status = RunEndClient(
             {Library().string(), requests.string(), log.string(), std::to_string(end.Loader),
-             std::to_string(end.Ender), end.Return ? "return" : "exit", std::to_string(end.AfterMs),
-             end.MainAsks ? "1" : "0"},
+             std::to_string(end.Ender), end.How(), std::to_string(end.AfterMs),
+             end.MainAsks ? "1" : "0", end.DuringFirst ? "first" : "after"},
             errors);
         std::ifstream errorText(errors);
         const std::string error((std::istreambuf_iterator<char>(errorText)),
                                 std::istreambuf_iterator<char>());
-        // A request cut off at the end's bound ends the process with the header's status.
-        ASSERT_EQ(status, end.Long ? ULVKHD_CUT_OFF_STATUS : 23) << error;
         EXPECT_EQ(error.find("Sanitizer"), std::string::npos) << error;
         EXPECT_EQ(error.find("runtime error"), std::string::npos) << error;
-
         const auto logged = ReadLog(log);
+        // A request cut off at the end's bound ends the process with the header's status, and so
+        // does an end by a signal on the thread inside the request (it cannot wait for itself);
+        // either needs a request in flight. A first request (the services' start) may outlast the
+        // bound on a loaded machine.
+        if (end.Long) {
+            ASSERT_EQ(status, ULVKHD_CUT_OFF_STATUS) << error;
+        } else if (status == ULVKHD_CUT_OFF_STATUS && (end.SignalTarget >= 0 || end.DuringFirst)) {
+            EXPECT_NE(error.find("[TUlv_KHD_Manager.End]"), std::string::npos) << error;
+            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const auto& entry) {
+                return entry.second.Started && !entry.second.Done;
+            })) << "cut off without a request in flight";
+        } else {
+            ASSERT_EQ(status, 23) << error;
+        }
+
         for (const auto& [request, entry] : logged)
             if (entry.Done)
                 EXPECT_TRUE(entry.Reply.is_object()) << request.first << " " << request.second;

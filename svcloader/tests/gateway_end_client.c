@@ -1,7 +1,7 @@
 /* An outside program whose threads use the gateway while the program ends: it knows the gateway
  * from its header and svcloader/README.md only.
  *
- * Usage: gateway_end_client LIBRARY REQUESTS LOG LOADER ENDER HOW AFTER_MS MAIN_ASKS
+ * Usage: gateway_end_client LIBRARY REQUESTS LOG LOADER ENDER HOW AFTER_MS MAIN_ASKS [WHEN]
  * LIBRARY is libsvcloader.so in the client's folder of an installation. Each line of REQUESTS is
  * "T N <request>" or "T D <request>": thread T (0 to 3) sends the JSON request to
  * DUDIEventNoDataBase or DUDIEventWithDataBase, its lines in order; T 4 is the main thread,
@@ -9,19 +9,27 @@
  * library, calls InitServiceFactory(), gets the manager and sends the lines of T 5 (a first
  * request of each kind, say); the others wait for it. AFTER_MS after that, thread ENDER (0 to 4)
  * ends the program with status 23: HOW "exit" calls exit(23),
- * "return" returns 23 from main (ENDER 4 only). A thread that is inside a request then ends the
- * program as soon as the request has returned; a thread that has sent all its lines waits.
+ * "return" returns 23 from main (ENDER 4 only), "signalK" sends SIGUSR1, whose handler calls
+ * exit(23), to the thread K (modulo their number) of the process's threads in the order of their
+ * ids, the gateway's own included; a thread that blocks the signal keeps it pending, so after
+ * 2 s it goes to the process. WHEN "first" (default "after") counts AFTER_MS from the load, before
+ * the loader's lines: the end may come while the process's first requests run. A thread that is
+ * inside a request then ends the program as soon as the request has returned (a signal's handler
+ * does not wait); a thread that has sent all its lines waits.
  * Each request is written to LOG before it is sent ("start T I") and after its reply ("done T I
  * OK <reply>"), each line with one write, so that nothing is lost to buffers at the end. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <dirent.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,7 +46,8 @@ static const char* LibraryPath;
 static TLines Work[Threads + 1];
 static int Log = -1;
 static int Loader, Ender, AfterMs;
-static bool ReturnFromMain, MainAsks;
+static bool ReturnFromMain, MainAsks, EndDuringFirst;
+static int SignalTarget = -1;
 
 static pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t Loaded = PTHREAD_COND_INITIALIZER;
@@ -112,25 +121,39 @@ static void Send(int thread, int index, const char* line) {
     FreeText(reply);
 }
 
+static void SetEndAt(void) {
+    clock_gettime(CLOCK_MONOTONIC, &EndAt);
+    EndAt.tv_sec += AfterMs / 1000;
+    EndAt.tv_nsec += (long)(AfterMs % 1000) * 1000000L;
+    if (EndAt.tv_nsec >= 1000000000L) {
+        EndAt.tv_sec += 1;
+        EndAt.tv_nsec -= 1000000000L;
+    }
+}
+
+/* Tells the others that the manager is there (or not). */
+static void Announce(bool loaded) {
+    pthread_mutex_lock(&Lock);
+    if (!EndDuringFirst) SetEndAt();
+    Ready = true;
+    Failed = !loaded;
+    pthread_cond_broadcast(&Loaded);
+    pthread_mutex_unlock(&Lock);
+}
+
 /* The loader loads, sends the first lines and tells the others; every thread then knows when
- * the end is due. */
+ * the end is due. With the end during the first requests, the others (the ender among them)
+ * go on as soon as the manager is there. */
 static bool WaitForManager(int thread) {
     if (thread == Loader) {
         bool loaded = Load();
+        if (EndDuringFirst) {
+            Announce(loaded);
+            if (!loaded) return false;
+        }
         for (int index = 0; loaded && index < Work[FirstLines].Count; ++index)
             Send(FirstLines, index, Work[FirstLines].Lines[index]);
-        pthread_mutex_lock(&Lock);
-        clock_gettime(CLOCK_MONOTONIC, &EndAt);
-        EndAt.tv_sec += AfterMs / 1000;
-        EndAt.tv_nsec += (long)(AfterMs % 1000) * 1000000L;
-        if (EndAt.tv_nsec >= 1000000000L) {
-            EndAt.tv_sec += 1;
-            EndAt.tv_nsec -= 1000000000L;
-        }
-        Ready = true;
-        Failed = !loaded;
-        pthread_cond_broadcast(&Loaded);
-        pthread_mutex_unlock(&Lock);
+        if (!EndDuringFirst) Announce(loaded);
         return loaded;
     }
     pthread_mutex_lock(&Lock);
@@ -140,6 +163,49 @@ static bool WaitForManager(int thread) {
     return !failed;
 }
 
+/* The C library's exit may run once: a second thread's call while the first one's runs is
+ * undefined. The first caller ends the program, a later one waits for it. */
+static volatile sig_atomic_t EndBegun = 0;
+
+static void End(void) {
+    if (__sync_lock_test_and_set(&EndBegun, 1) == 0) exit(EndStatus);
+    for (;;) pause();
+}
+
+static void EndBySignal(int signal) {
+    (void)signal;
+    End();
+}
+
+static void Pause(long ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+}
+
+/* SIGUSR1 to the thread SignalTarget of the process; to the process when that thread blocks it. */
+static void SignalThread(void) {
+    pid_t ids[256];
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks != NULL) {
+        struct dirent* entry;
+        while (count < 256 && (entry = readdir(tasks)) != NULL)
+            if (entry->d_name[0] != '.') ids[count++] = (pid_t)atoi(entry->d_name);
+        closedir(tasks);
+    }
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && ids[j - 1] > ids[j]; --j) {
+            const pid_t id = ids[j];
+            ids[j] = ids[j - 1];
+            ids[j - 1] = id;
+        }
+    if (count > 0) syscall(SYS_tgkill, getpid(), ids[SignalTarget % count], SIGUSR1);
+    Pause(2000);
+    if (!__atomic_load_n(&EndBegun, __ATOMIC_SEQ_CST)) kill(getpid(), SIGUSR1);
+    Pause(2000);
+}
+
 /* A thread's lines, then waiting; the ender ends the program when the end is due. */
 static int RunThread(int thread) {
     if (!WaitForManager(thread)) exit(3);
@@ -147,7 +213,8 @@ static int RunThread(int thread) {
     for (int index = 0;; ++index) {
         if (thread == Ender && EndIsDue()) {
             if (ReturnFromMain) return EndStatus;
-            exit(EndStatus);
+            if (SignalTarget >= 0) SignalThread();
+            End();
         }
         if (!asks || index >= Work[thread].Count) {
             if (thread != Ender) return 0;
@@ -188,9 +255,10 @@ static bool ReadRequests(const char* path) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 9) {
+    if (argc != 9 && argc != 10) {
         fprintf(stderr,
-                "usage: %s LIBRARY REQUESTS LOG LOADER ENDER exit|return AFTER_MS MAIN_ASKS\n",
+                "usage: %s LIBRARY REQUESTS LOG LOADER ENDER exit|return|signalK AFTER_MS "
+                "MAIN_ASKS [after|first]\n",
                 argv[0]);
         return 2;
     }
@@ -200,8 +268,17 @@ int main(int argc, char** argv) {
     ReturnFromMain = strcmp(argv[6], "return") == 0;
     AfterMs = atoi(argv[7]);
     MainAsks = strcmp(argv[8], "1") == 0;
+    EndDuringFirst = argc == 10 && strcmp(argv[9], "first") == 0;
+    if (strncmp(argv[6], "signal", 6) == 0) {
+        SignalTarget = atoi(argv[6] + 6);
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = &EndBySignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, NULL);
+    }
     if (Loader < 0 || Loader >= Threads || Ender < 0 || Ender >= Threads ||
-        (ReturnFromMain && Ender != MainThread) || AfterMs < 0) {
+        (ReturnFromMain && Ender != MainThread) || AfterMs < 0 || SignalTarget < -1) {
         fprintf(stderr, "bad arguments\n");
         return 2;
     }
