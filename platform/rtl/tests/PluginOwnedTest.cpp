@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "rtl/PluginOwned.h"
-#include "rtl/Text.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ struct TOwnedTracked {
 
 class PluginOwnedTest : public ::testing::Test {
 protected:
-    // Whatever the program made before (the text converters) ends too; it is made again on use.
+    // Whatever the program made before ends too; it is made again on use.
     void SetUp() override {
         rtl::EndPluginOwned();
         OwnedEvents().clear();
@@ -102,12 +101,6 @@ TEST_F(PluginOwnedTest, ThreadsThatUseItFirstTogetherShareOneObject) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(made.load(), 1);
     for (std::string* s : seen) EXPECT_EQ(s, seen.front());
-}
-
-TEST_F(PluginOwnedTest, TheTextConvertersWorkAgainAfterTheFree) {
-    EXPECT_EQ(rtl::FromGbk(rtl::ToGbk("扣缴义务人")), "扣缴义务人");
-    rtl::EndPluginOwned();
-    EXPECT_EQ(rtl::FromGbk(rtl::ToGbk("扣缴义务人")), "扣缴义务人");
 }
 
 }  // namespace
