@@ -619,7 +619,12 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ulv_write_include_map)
 # exit handlers destroy goes in an order nobody chose, while another thread may still use it.
 # clang refuses such an object in every product target: each library, plug-in and program whose
 # sources lie outside tests, fixtures, fuzz folders, testing/ and bench/, which keep theirs.
-set(ULV_NO_EXIT_TIME_DESTRUCTORS -Wexit-time-destructors)
+set(ULV_NO_EXIT_TIME_DESTRUCTORS -Werror=exit-time-destructors)
+# Targets holding files whose objects are still being converted (the view plug-ins and what they
+# share, the gateway, the service host, the rendezvous and the framework's registry): they warn
+# only. Empty this list once those conversions are in.
+set(ULV_EXIT_TIME_DESTRUCTORS_PENDING
+    "^(viewlib|shellview|withholdview|deductview|payeeview|adminview|svcloader)|^(svclib_core|winapi|winrendezvous|framework)$")
 function(_ulv_no_exit_time_destructors)
     ulv_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
@@ -636,10 +641,13 @@ function(_ulv_no_exit_time_destructors)
                 continue()
             endif()
             get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
-            # Generated sources (the precompiled headers' programs) are not product code.
+            # A generated source decides nothing (the precompiled headers' programs have no other).
             cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE generated)
+            if(generated)
+                continue()
+            endif()
             file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
-            if(generated OR path MATCHES "^(testing|bench)/|(^|/)(tests|fuzz)/|^\\.\\./")
+            if(path MATCHES "^(testing|bench)/|(^|/)(tests|fuzz)/|^\\.\\./")
                 set(product OFF)
                 break()
             endif()
@@ -648,8 +656,12 @@ function(_ulv_no_exit_time_destructors)
             endif()
         endforeach()
         if(product)
+            set(flag ${ULV_NO_EXIT_TIME_DESTRUCTORS})
+            if(ULV_EXIT_TIME_DESTRUCTORS_PENDING AND target MATCHES "${ULV_EXIT_TIME_DESTRUCTORS_PENDING}")
+                set(flag -Wexit-time-destructors)
+            endif()
             target_compile_options(${target} PRIVATE
-                $<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:${ULV_NO_EXIT_TIME_DESTRUCTORS}>)
+                $<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:${flag}>)
         endif()
     endforeach()
 endfunction()

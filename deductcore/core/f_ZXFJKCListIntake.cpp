@@ -1,8 +1,9 @@
 #include "deductcore/core/f_ZXFJKCListIntake.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <map>
-#include <set>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -278,10 +279,10 @@ TElement ReadElement(const TJson& element, size_t index) {
     if (!read.Kind)
         throw ERefused(
             rtl::Format("%s的【kind】“%s”不是有效的扣除类型。", {where, ShownValue(kind)}));
-    static const std::set<std::string> members = {
+    constexpr std::string_view members[] = {
         "identificationType", "identificationNo", "year", "kind", "spouse", "fields"};
     for (const auto& [member, value] : element.items()) {
-        bool known = members.count(member) > 0;
+        bool known = std::find(std::begin(members), std::end(members), member) != std::end(members);
         for (const auto& part : read.Kind->Parts) known = known || member == part.Member;
         if (!known)
             throw ERefused(

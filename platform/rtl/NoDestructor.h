@@ -10,7 +10,8 @@ namespace rtl {
 // destructor never runs, so no exit handler destroys it while another thread still uses it.
 //   static rtl::NoDestructor<std::string> Name("x");   // Name->size(), *Name
 // The holder itself is trivially destructible. Not for a library that is unloaded while the
-// process runs (a view plug-in): each unload would leak it; there the plug-in's free ends it.
+// process runs (every plug-in, the service library): each unload would leak it; there the
+// library's free ends it (rtl::TPluginOwned).
 template <typename T>
 class NoDestructor {
 public:

@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 
 #include "rtl/Exceptions.h"
-#include "rtl/PluginOwned.h"
 
 namespace rtl {
 
@@ -194,39 +192,28 @@ T IntegerOrThrow(std::string_view s) {
     return v;
 }
 
-// One converter per direction for the whole module, used under its lock and ended with the
-// module's other holders (TPluginOwned). A thread_local one would register a per-thread
-// destructor, which keeps a plug-in loaded after it was unloaded.
-class TSharedIconv {
-public:
-    TSharedIconv(const char* to, const char* from) : FCv(to, from) {}
-    template <class F>
-    auto Use(F&& f) {
-        std::lock_guard<std::mutex> guard(FLock);
-        return f(FCv);
-    }
-
-private:
-    std::mutex FLock;
-    TIconv FCv;
-};
+// ASCII reads the same in UTF-8 and GBK: most texts need no converter.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 }  // namespace
 
 std::string ToGbk(std::string_view utf8) {
     // Checked here so that every decoder's leniency (surrogates, overlong forms) is refused alike.
     if (!IsValidUtf8(utf8)) throw EConvertError("invalid UTF-8 text");
-    static TPluginOwned<TSharedIconv> shared;
-    return shared.Get([] { return TSharedIconv(kGbkCharset, "UTF-8"); }).Use([&](TIconv& cv) {
-        return ConvertOrThrow(cv, utf8, "UTF-8");
-    });
+    if (IsAscii(utf8)) return std::string(utf8);
+    // A converter a call: one kept would outlive a library whose free does not end what its code
+    // made (the gateway's), and a thread_local one would keep a plug-in loaded after its unload.
+    TIconv cv(kGbkCharset, "UTF-8");
+    return ConvertOrThrow(cv, utf8, "UTF-8");
 }
 
 std::string FromGbk(std::string_view gbk) {
-    static TPluginOwned<TSharedIconv> shared;
-    return shared.Get([] { return TSharedIconv("UTF-8", kGbkCharset); }).Use([&](TIconv& cv) {
-        return ConvertOrThrow(cv, gbk, "GBK");
-    });
+    if (IsAscii(gbk)) return std::string(gbk);
+    TIconv cv("UTF-8", kGbkCharset);
+    return ConvertOrThrow(cv, gbk, "GBK");
 }
 
 size_t GbkLength(std::string_view utf8) {
