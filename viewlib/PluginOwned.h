@@ -16,18 +16,13 @@ struct TOwnedNode {
 };
 
 // The objects made so far, last made first. One list per module: viewlib is linked into each
-// view plug-in and its symbols stay hidden there.
-inline constinit TOwnedNode* OwnedObjects = nullptr;
+// view plug-in and its symbols stay hidden there. Defined in PluginOwned.cpp, beside the end at
+// the module's unload.
+extern TOwnedNode* OwnedObjects;
 
 // The plug-in's free procedure: ends every object made, last made first. An object that makes
 // another while it ends has that one ended too.
-inline void EndOwnedObjects() {
-    while (TOwnedNode* node = OwnedObjects) {
-        OwnedObjects = node->Next;
-        node->Next = nullptr;
-        node->End(*node);
-    }
-}
+void EndOwnedObjects();
 
 inline void AdoptOwned(TOwnedNode& node) {
     node.Next = OwnedObjects;
@@ -53,8 +48,10 @@ inline void UnlinkOwned(TOwnedNode& node) {
 // (ServicesFinal, through framework::RegisterServiceFinalProc), last made first, while the
 // services it may hold are still there. A view plug-in is unloaded while the process runs: an
 // exit handler would end such an object after those services, a never-destroyed holder would
-// leak it at each unload. A use after the free makes the object anew. The holder itself is
-// constant-initialised and trivially destructible. Made, used and ended on the GUI thread.
+// leak it at each unload. A use after the free makes the object anew; what a module's free never
+// ended (an entry plug-in's, which the host does not call) ends when the module is unloaded. The
+// holder itself is constant-initialised and trivially destructible. Made, used and ended on the
+// GUI thread.
 //     TCellEnv& Env() {
 //         static viewlib::TPluginOwned<TCellEnv> env;
 //         return env.Get();
@@ -100,9 +97,5 @@ private:
 };
 
 static_assert(std::is_trivially_destructible_v<TPluginOwned<int>>);
-
-// Ends every object of this module's TPluginOwned holders now, last made first. For an entry
-// plug-in, which the host ends with its FreeDLLProc rather than ServicesFinal.
-inline void EndPluginOwned() { detail::EndOwnedObjects(); }
 
 }  // namespace viewlib
