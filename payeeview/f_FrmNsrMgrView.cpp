@@ -1196,17 +1196,12 @@ void TfrmNsrMgrView::GetIdentityVerifyResult() {
 
 // --- the export
 
-namespace {
-// Holds the last view made: every call makes a new one, which belongs to the host.
-QPointer<TfrmNsrMgrView> LastView;
-}  // namespace
-
 int32_t ShowNSRInfoMgr(int32_t, int32_t, int32_t) {
     framework::DebugEnter("ShowNSRInfoMgr");
     int32_t handle = -1;
     try {
+        // Every call makes a new view, which belongs to the host.
         auto* view = new TfrmNsrMgrView(nullptr);
-        LastView = view;
         host::IHostWindows* windows = viewlib::HostWindows();
         handle = windows ? windows->RegisterWindow(view) : -1;
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "rtl/Exceptions.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
@@ -179,8 +180,8 @@ void Tfrm_SelectBase::CellClicked(int row, int column) {
 // --- income-item chooser
 
 namespace {
-QPointer<Tfrm_SelectSDXM> GSelectSDXM;
-QPointer<Tfrm_SelectFuB> GSelectFuB;
+constinit viewlib::TPluginOwned<QPointer<Tfrm_SelectSDXM>> GSelectSDXM;
+constinit viewlib::TPluginOwned<QPointer<Tfrm_SelectFuB>> GSelectFuB;
 
 // Keeps a view over the whole client area of its panel, on top of any view opened there before.
 class TAlignClient : public QObject {
@@ -229,14 +230,14 @@ struct TItemRow {
 
 void AlignClient(QWidget* view, QWidget* panel) { new TAlignClient(view, panel); }
 
-Tfrm_SelectSDXM* SelectSDXMInstance() { return GSelectSDXM.data(); }
-Tfrm_SelectFuB* SelectFuBInstance() { return GSelectFuB.data(); }
+Tfrm_SelectSDXM* SelectSDXMInstance() { return GSelectSDXM.Get().data(); }
+Tfrm_SelectFuB* SelectFuBInstance() { return GSelectFuB.Get().data(); }
 
 int32_t ShowSelectSDXM(int32_t hostValue, QWidget* hostPanel) {
-    return ShowInPanel(GSelectSDXM, "ShowSelectReport", hostValue, hostPanel);
+    return ShowInPanel(GSelectSDXM.Get(), "ShowSelectReport", hostValue, hostPanel);
 }
 int32_t ShowSelectFuB(int32_t hostValue, QWidget* hostPanel) {
-    return ShowInPanel(GSelectFuB, "ShowSelectReport", hostValue, hostPanel);
+    return ShowInPanel(GSelectFuB.Get(), "ShowSelectReport", hostValue, hostPanel);
 }
 
 Tfrm_SelectSDXM::Tfrm_SelectSDXM(QWidget* owner)

@@ -5,10 +5,10 @@
 
 namespace withholdview {
 
-const std::vector<TViewCodeRow>& ViewCodeTable() {
+std::span<const TViewCodeRow> ViewCodeTable() {
     using E = TViewEntry;
     using A = TViewAction;
-    static const std::vector<TViewCodeRow> table{
+    static constexpr TViewCodeRow table[]{
         {"06-01-00-00", E::Center, A::MainView},
         {"06-02-01-00", E::Center, A::ReportFill},
         {"06-02-01-01", E::Center, A::ReportFill},

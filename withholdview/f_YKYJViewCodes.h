@@ -1,7 +1,7 @@
 #pragma once
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 // The view codes of the withholding views: which entry takes a code and what it opens.
 namespace withholdview {
@@ -45,7 +45,7 @@ inline constexpr const char* PARAM_SDXM = "SDXM";
 inline constexpr const char* PARAM_FYKYJMainForm = "FYKYJMainForm";
 inline constexpr const char* PARAM_ExecuteMsg = "ExecuteMsg";
 
-const std::vector<TViewCodeRow>& ViewCodeTable();
+std::span<const TViewCodeRow> ViewCodeTable();
 // The row of `entry` for `code`; nullptr when that entry does not take the code.
 const TViewCodeRow* FindViewCode(TViewEntry entry, std::string_view code);
 

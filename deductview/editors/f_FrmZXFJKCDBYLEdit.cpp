@@ -29,8 +29,8 @@ const TEditorTexts DBYLTexts{" 大病医疗支出信息", "大病医疗支出信
 // The relationship code of the person himself.
 constexpr const char* Self = "0";
 
-const std::vector<TEditColumn>& PatientColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> PatientColumns() {
+    static constexpr TEditColumn columns[]{
         {"序号", "", 50, TEditorKind::None, 2},
         {"关系", "GX", 95, TEditorKind::Combo},
         {"患者姓名", "XM", 90, TEditorKind::Text},

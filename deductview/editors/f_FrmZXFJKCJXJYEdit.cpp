@@ -23,8 +23,8 @@ namespace {
 const TEditorTexts JXJYTexts{" 继续教育支出信息", "继续教育支出信息保存失败",
                              "Tfrm_ZXFJKCJXJYEdit", true};
 
-const std::vector<TEditColumn>& DegreeColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> DegreeColumns() {
+    static constexpr TEditColumn columns[]{
         {"序号", "", 50, TEditorKind::None, 2},
         {"入学时间起", "RXSJ", 120, TEditorKind::DateEx},
         {"(预计)毕业时间", "BYSJ", 120, TEditorKind::DateEx},
@@ -39,8 +39,8 @@ const std::vector<TEditColumn>& DegreeColumns() {
 }
 
 // Eleven columns side by side within the editor's width (1340 less its margins and bars).
-const std::vector<TEditColumn>& VocationalColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> VocationalColumns() {
+    static constexpr TEditColumn columns[]{
         {"序号", "", 50, TEditorKind::None, 2},
         {"继续教育类型", "JXJYLX", 150, TEditorKind::Combo},
         {"发证(批准)日期", "ZSQDSJ", 110, TEditorKind::DateEx},

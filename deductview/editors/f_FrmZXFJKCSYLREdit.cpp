@@ -42,8 +42,8 @@ constexpr const char* OnlyChild = "10";
 constexpr const char* NotOnlyChild = "20";
 constexpr const char* Parents = "5";
 
-const std::vector<TEditColumn>& SupportedColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> SupportedColumns() {
+    static constexpr TEditColumn columns[]{
         {"序号", "", 50, TEditorKind::None, 2},
         {"姓名", "XM", 100, TEditorKind::Text},
         {"身份证件类型", "ZZLX", 130, TEditorKind::Combo},
@@ -60,8 +60,8 @@ const std::vector<TEditColumn>& SupportedColumns() {
     return columns;
 }
 
-const std::vector<TEditColumn>& CoSupporterColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> CoSupporterColumns() {
+    static constexpr TEditColumn columns[]{
         {"姓名", "XM", 100, TEditorKind::Text},
         {"身份证件类型", "ZZLX", 130, TEditorKind::Combo},
         {"身份证件号码", "ZZHM", 165, TEditorKind::Text},

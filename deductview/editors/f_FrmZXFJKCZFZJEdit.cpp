@@ -33,8 +33,8 @@ const TEditorTexts ZFZJTexts{" 住房租金支出信息", "住房租金支出信
 
 constexpr int AddressColumn = 5;
 
-const std::vector<TEditColumn>& LeaseColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> LeaseColumns() {
+    static constexpr TEditColumn columns[]{
         {"工作城市", "GZCS", 110, TEditorKind::Search},
         {"出租方类型", "CZFLX", 90, TEditorKind::Combo},
         {"出租方姓名（单位名称）", "CZFMC", 170, TEditorKind::Text},
@@ -229,7 +229,7 @@ Tfrm_ZXFJKCZFZJEdit::Tfrm_ZXFJKCZFZJEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFZJZC
           {{QStringLiteral("住房租金支出专项附加扣除和房贷利息支出专项附加扣除不得同时享受。")},
            "纳税人信息",
            "住房租金支出信息",
-           &LeaseColumns()}),
+           LeaseColumns()}),
       FManager(std::move(manager)) {
     // The notice moves and maximises the dialog as its title bar does.
     if (auto* notice = findChild<QWidget*>(QStringLiteral("pnlNotice")))

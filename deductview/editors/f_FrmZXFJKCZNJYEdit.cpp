@@ -30,8 +30,8 @@ const TEditorTexts ZNJYTexts{" 子女教育支出信息", "子女支出信息保
 
 constexpr const char* PreSchool = "10";
 
-const std::vector<TEditColumn>& ChildColumns() {
-    static const std::vector<TEditColumn> columns{
+std::span<const TEditColumn> ChildColumns() {
+    static constexpr TEditColumn columns[]{
         {"序号", "", 50, TEditorKind::None, 2},
         {"子女姓名", "ZNXM", 90, TEditorKind::Text},
         {"关系", "GX", 70, TEditorKind::Combo},
@@ -173,10 +173,11 @@ Tfrm_ZXFJKCZNJYEdit::Tfrm_ZXFJKCZNJYEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZNJYMa
           ZNJYTexts, rtl::Query<deductcore::IUlv_ZXFJKC_Manager>(manager), incomeMonth,
           {{QStringLiteral("1.子女教育包括年满3周岁至小学入学前的学前教育和全日制学历教育；"),
             QStringLiteral("2.就读学校按规定组织实施的寒暑假、升学假期等可连续计算扣除；"),
-            QStringLiteral("3.\"教育终止时间\"一经填写，从终止时间的次月起将不再享受子女教育专项附加扣除。")},
+            QStringLiteral(
+                "3.\"教育终止时间\"一经填写，从终止时间的次月起将不再享受子女教育专项附加扣除。")},
            "个人信息",
            "子女教育支出信息",
-           &ChildColumns()}),
+           ChildColumns()}),
       FManager(std::move(manager)) {
     RBtnHas = Spouse->RBtnHas;
     RBtnNo = Spouse->RBtnNo;

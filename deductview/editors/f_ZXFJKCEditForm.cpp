@@ -190,9 +190,9 @@ void Tfrm_ZXFJKCEditBase::AddPersonPanel(const char* caption) {
 }
 
 viewlib::TVSTGridViewer* Tfrm_ZXFJKCEditBase::AddGridPanel(const char* caption,
-                                                          const std::vector<TEditColumn>& columns,
-                                                          QPushButton*& add, QPushButton*& remove,
-                                                          const char* name) {
+                                                           std::span<const TEditColumn> columns,
+                                                           QPushButton*& add, QPushButton*& remove,
+                                                           const char* name) {
     auto* head = new QHBoxLayout();
     head->addWidget(PanelTitle(pnlBody, caption));
     head->addStretch(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QStringList>
@@ -97,7 +98,7 @@ protected:
     void AddNotice(const QStringList& lines);
     void AddPersonPanel(const char* caption);
     // A titled panel with "新增" / "删除" and a grid of the columns.
-    viewlib::TVSTGridViewer* AddGridPanel(const char* caption, const std::vector<TEditColumn>& columns,
+    viewlib::TVSTGridViewer* AddGridPanel(const char* caption, std::span<const TEditColumn> columns,
                                           QPushButton*& add, QPushButton*& remove,
                                           const char* name);
     // The grid shows exactly these rows; a selected row index stays when it still exists.

@@ -16,7 +16,7 @@ int RowIndexOf(const viewlib::TVSTGridViewer& grid, const framework::IBusinessOb
     return index;
 }
 
-viewlib::TEditorKind ColumnEditor(const std::vector<TEditColumn>& columns, int column) {
+viewlib::TEditorKind ColumnEditor(std::span<const TEditColumn> columns, int column) {
     return column >= 0 && column < static_cast<int>(columns.size()) ? columns[column].Editor
                                                                      : viewlib::TEditorKind::None;
 }

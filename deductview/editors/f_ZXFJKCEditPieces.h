@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ std::vector<rtl::Ref<deductcore::IUlv_ZXFJKC_SBMXB>> RowsOf(deductcore::IUlv_ZXF
 int RowIndexOf(const viewlib::TVSTGridViewer& grid, const framework::IBusinessObject* row);
 
 // The editor of a column of the table; None outside it.
-viewlib::TEditorKind ColumnEditor(const std::vector<TEditColumn>& columns, int column);
+viewlib::TEditorKind ColumnEditor(std::span<const TEditColumn> columns, int column);
 
 // The cell's editor link: a refused one opens nothing (it stays a plain text link).
 TZXFJKCEditLink* NewCellLink(viewlib::TEditorKind editor, bool refused, QWidget* parent);

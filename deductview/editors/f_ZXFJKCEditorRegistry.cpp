@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+#include "viewlib/PluginOwned.h"
+
 namespace deductview {
 
 namespace {
@@ -13,8 +15,8 @@ struct TEntries {
 };
 
 TEntries& Registry() {
-    static TEntries entries;
-    return entries;
+    static viewlib::TPluginOwned<TEntries> entries;
+    return entries.Get();
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ Tfrm_ZXFJKCSpouseGridEdit::Tfrm_ZXFJKCSpouseGridEdit(
     AddNotice(layout.Notice);
     AddPersonPanel(layout.PersonCaption);
     Spouse = new TZXFJKCSpousePanel(pnlBody, Body, Ctrl);
-    VSTEdit = AddGridPanel(layout.GridCaption, *layout.Columns, btnAdd, btnDelete, "VSTEdit");
+    VSTEdit = AddGridPanel(layout.GridCaption, layout.Columns, btnAdd, btnDelete, "VSTEdit");
     VSTEdit->Events.OnGetText = [this](framework::IBusinessObject*,
                                        framework::IBusinessObject* row, QString& text, int column,
                                        int) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <QObject>
@@ -66,7 +67,7 @@ public:
         QStringList Notice;
         const char* PersonCaption;
         const char* GridCaption;
-        const std::vector<TEditColumn>* Columns;
+        std::span<const TEditColumn> Columns;
     };
     Tfrm_ZXFJKCSpouseGridEdit(const TEditorTexts& texts,
                               rtl::Ref<deductcore::IUlv_ZXFJKC_Manager> manager,

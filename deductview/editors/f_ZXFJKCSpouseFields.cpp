@@ -14,7 +14,7 @@ namespace deductview {
 
 namespace {
 
-const QString Prompt = QStringLiteral("－请选择－");
+constexpr char Prompt[] = "－请选择－";
 
 std::string KindName(const std::string& code) {
     return code.empty() ? std::string() : Required(viewlib::GetZZLXCodeDict())->GetNameByCode(code);
@@ -58,7 +58,7 @@ void TSpouseFields::Build(QWidget* parent, QVBoxLayout* body, std::function<void
 void TSpouseFields::FillKinds() {
     auto kinds = Required(viewlib::GetZZLXCodeDict());
     cbxPOZZLX->clear();
-    QStringList names{Prompt}, codes{Prompt};
+    QStringList names{QString::fromUtf8(Prompt)}, codes{QString::fromUtf8(Prompt)};
     for (const QString& name : DictLines(kinds->GetNamesText())) {
         names << name;
         codes << QString::fromStdString(kinds->GetCodeByName(name.toStdString()));
@@ -85,7 +85,8 @@ bool TSpouseFields::Collect(deductcore::IUlv_ZXFJKC_SBZB& record) const {
     const std::string name = edtPOXM->text().toStdString();
     const std::string number = edtPOZZHM->text().toStdString();
     const QString chosen = cbxPOZZLX->SelectedRelateItem();
-    const std::string kind = chosen == Prompt ? std::string() : chosen.toStdString();
+    const std::string kind =
+        chosen == QString::fromUtf8(Prompt) ? std::string() : chosen.toStdString();
     const int32_t has = name.empty() && number.empty() && kind.empty() ? 0 : 1;
     const bool differs = name != record.GetPOXM() || number != record.GetPOZZHM() ||
                          kind != record.GetPOZZLX() || has != record.GetSFYPO();

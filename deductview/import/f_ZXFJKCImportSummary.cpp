@@ -9,12 +9,13 @@ namespace deductview {
 namespace {
 
 constexpr const char* CRLF = "\r\n";
-const std::string Line(51, '=');
+// The rule between the summary's parts.
+std::string Line() { return std::string(51, '='); }
 
 }  // namespace
 
 std::string BuildImportSummary(const TZXFJKCImportTally& tally, std::string_view reason) {
-    std::string summary = Line + CRLF + rtl::Format("共读取[%d]个Excel文件", {tally.TotalCount});
+    std::string summary = Line() + CRLF + rtl::Format("共读取[%d]个Excel文件", {tally.TotalCount});
     if (!reason.empty()) summary += CRLF + std::string(reason);
     bool written = false;
     auto count = [&](int value, const char* full, const char* shortForm) {
@@ -26,10 +27,10 @@ std::string BuildImportSummary(const TZXFJKCImportTally& tally, std::string_view
     count(tally.PartialCount, "，其中[%d]个文件部分导入成功", "，[%d]个文件部分导入成功");
     count(tally.FailedCount, "，其中[%d]个文件导入失败", "，[%d]个文件导入失败");
     count(tally.NoDataCount, "，其中[%d]个文件无可导数据", "，[%d]个文件无可导数据");
-    summary += CRLF + Line + CRLF;
+    summary += CRLF + Line() + CRLF;
     auto list = [&](const std::string& entries, const char* heading) {
         if (entries.empty()) return;
-        summary += std::string(heading) + CRLF + entries + CRLF + Line + CRLF;
+        summary += std::string(heading) + CRLF + entries + CRLF + Line() + CRLF;
     };
     list(tally.PartialList, "以下文件部分导入成功：");
     list(tally.FailedList, "以下文件导入失败：");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "deductcore/sheets/f_ZXFJKCServiceLookups.h"
 #include "framework/f_Debug.h"
@@ -418,31 +419,26 @@ namespace {
 // last person read, an object of the person plug-in: both go in this plug-in's free procedure,
 // while the services they point to are still there.
 struct TManagerSlot {
-    std::unique_ptr<TZXFJKC_View_Manager> Manager;
-    std::unique_ptr<TZXFJKCServiceWorkbookSheets> Sheets;
+    TZXFJKC_View_Manager* Manager = nullptr;
+    TZXFJKCServiceWorkbookSheets* Sheets = nullptr;
 };
-TManagerSlot& ManagerSlot() {
-    static TManagerSlot slot;
-    return slot;
-}
+constinit TManagerSlot Slot;
 }  // namespace
 
 TZXFJKC_View_Manager& ZXFJKCViewManager() {
-    auto& slot = ManagerSlot();
-    if (!slot.Manager) {
-        slot.Sheets = std::make_unique<TZXFJKCServiceWorkbookSheets>();
-        slot.Manager = std::make_unique<TZXFJKC_View_Manager>();
-        slot.Manager->SetProcessWorkbook(slot.Sheets->Hook());
+    if (!Slot.Manager) {
+        Slot.Sheets = new TZXFJKCServiceWorkbookSheets();
+        Slot.Manager = new TZXFJKC_View_Manager();
+        Slot.Manager->SetProcessWorkbook(Slot.Sheets->Hook());
         framework::RegisterServiceFinalProc(&FreeZXFJKCViewManager);
     }
-    return *slot.Manager;
+    return *Slot.Manager;
 }
 
 void FreeZXFJKCViewManager() {
-    auto& slot = ManagerSlot();
-    // The manager first: its jobs read through the sheets until it has ended them.
-    slot.Manager.reset();
-    slot.Sheets.reset();
+    // The manager first: its destructor stops and joins its jobs, which read through the sheets.
+    delete std::exchange(Slot.Manager, nullptr);
+    delete std::exchange(Slot.Sheets, nullptr);
 }
 
 void ImportExcelFiles(const std::vector<std::string>& paths, std::string& resultText,

@@ -23,6 +23,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/window/IHostWindows.h"
 #include "rtl/Exceptions.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/SlotGuard.h"
@@ -42,8 +43,8 @@ const QColor TipColor(0xEA, 0xF4, 0xFF);
 const QColor TextColor(0x33, 0x33, 0x33);
 
 std::array<QPointer<TFrm_ZXFJKCList>, 6>& CurrentViews() {
-    static std::array<QPointer<TFrm_ZXFJKCList>, 6> views;
-    return views;
+    static viewlib::TPluginOwned<std::array<QPointer<TFrm_ZXFJKCList>, 6>> views;
+    return views.Get();
 }
 
 IUlv_ZXFJKC_SBZB* AsRecord(framework::IBusinessObject* row) {

@@ -3,14 +3,15 @@
 #include <exception>
 
 #include "viewlib/cells/f_MainViewData.h"
+#include "viewlib/PluginOwned.h"
 
 namespace shellview::home {
 
 namespace {
 
 TCellEnv& Env() {
-    static TCellEnv env;
-    return env;
+    static viewlib::TPluginOwned<TCellEnv> env;
+    return env.Get();
 }
 
 constexpr TColor Grey = 0x999999;

@@ -10,6 +10,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "svclib/IUIService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/Panels.h"
 #include "viewlib/controls/SpeedButton.h"
@@ -29,7 +30,7 @@ constexpr int CodeWrongPin = static_cast<int32_t>(0x82040037u);
 constexpr int CodeBadPinForm = static_cast<int32_t>(0x82040003u);
 constexpr int CodeLocked = static_cast<int32_t>(0x82040054u);
 constexpr int CodeNoDriver = 9999999;
-const QString ServiceHotline = QStringLiteral("12366");
+constexpr char ServiceHotline[] = "12366";
 
 QString DialogText(const char* s) { return QString::fromUtf8(s); }
 
@@ -72,10 +73,12 @@ public:
 }  // namespace
 
 TCaDialogEnv& CaDialogEnv() {
-    static TCaDialogEnv env{DefaultMessageBox, DefaultSaveRemember,
+    static TPluginOwned<TCaDialogEnv> env;
+    return env.GetFrom([] {
+        return TCaDialogEnv{DefaultMessageBox, DefaultSaveRemember,
                             [] { return framework::SHCAManager()->GetSHCARember(); },
                             [] { return framework::SHCAManager()->GetPassWord(); }};
-    return env;
+    });
 }
 
 Tfrm_PrivateKeyInput::Tfrm_PrivateKeyInput(QWidget* parent) : Tfrm_CustomedDlg(parent) {
@@ -162,7 +165,7 @@ bool InputPrivateKey(std::string& pin, const std::string& account, bool showReme
 }
 
 QStringList CANumberErrLines(int kind) {
-    const QString hotline = ServiceHotline + DialogText("。");
+    const QString hotline = DialogText(ServiceHotline) + DialogText("。");
     switch (kind) {
         case 0:
             return {DialogText("CA证书初始化失败，请尝试以下解决方法："),
@@ -185,9 +188,21 @@ QStringList CANumberErrLines(int kind) {
 }
 
 bool ShowCANumberErr(int kind) {
-    static const QList<int> ys[] = {{21, 54, 88, 122, 160}, {30, 69, 108, 149}, {45, 83, 120}};
+    // The tops of the lines of each kind.
+    const auto tops = [kind]() -> QList<int> {
+        switch (kind) {
+            case 0:
+                return {21, 54, 88, 122, 160};
+            case 1:
+                return {30, 69, 108, 149};
+            case 2:
+                return {45, 83, 120};
+            default:
+                return {};
+        }
+    };
     THintDialog dlg(QStringLiteral("frm_CANumberErr"), QSize(612, 301), CANumberErrLines(kind),
-                    kind >= 0 && kind <= 2 ? ys[kind] : QList<int>(), 275);
+                    tops(), 275);
     dlg.ShowModal();
     return true;
 }

@@ -78,7 +78,6 @@ TPNGImageButton::TPNGImageButton(QWidget* parent) : QWidget(parent) {
 }
 
 const QImage& TPNGImageButton::Picture(TPicture which) const {
-    static const QImage none;
     switch (which) {
         case TPicture::Img:
             return FPngImg;
@@ -91,7 +90,7 @@ const QImage& TPNGImageButton::Picture(TPicture which) const {
         case TPicture::Disabled:
             return FPngDisabled;
         default:
-            return none;
+            return FNoPicture;
     }
 }
 

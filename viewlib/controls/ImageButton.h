@@ -92,6 +92,8 @@ private:
     void SetPicture(QImage& slot, const QImage& img);
 
     QImage FPngImg, FPngOver, FPngDown, FPngUp, FPngDisabled;
+    // What Picture answers for None.
+    const QImage FNoPicture;
     TPicture FCurrent = TPicture::None;
     int FFixedHeight = 0, FFixedWidth = 0;
 };

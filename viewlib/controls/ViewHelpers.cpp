@@ -15,6 +15,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "svclib/IUIService.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ResultWindow.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/grid/GridFrame.h"
@@ -72,8 +73,8 @@ QString AddPleaseSelectItem(const QString& items) {
 }
 
 TResultInfoUi& ResultInfoUi() {
-    static TResultInfoUi ui{UiMessage, ResultWindow};
-    return ui;
+    static TPluginOwned<TResultInfoUi> ui;
+    return ui.GetFrom([] { return TResultInfoUi{UiMessage, ResultWindow}; });
 }
 
 namespace {

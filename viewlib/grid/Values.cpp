@@ -10,10 +10,8 @@
 namespace viewlib {
 
 namespace {
-const QDateTime& Epoch() {
-    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
-    return e;
-}
+// Day 0 of TDateTime. Made at each use: a QDateTime is no plain value to keep at function scope.
+QDateTime Epoch() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()); }
 }  // namespace
 
 QDateTime ToQDateTime(rtl::TDateTime dt) {

@@ -19,10 +19,8 @@ namespace withholdview::import {
 
 namespace {
 
-// Shared by every encoder of the library, as the header search keeps them between loads.
-std::string GNameKeyword = "姓名";
-std::string GIdKeyword = "证照号码";
-std::string GKeywordText;
+// The caption of the name column, a header line beside the keywords.
+constexpr std::string_view NameKeyword = "姓名";
 
 // The header line of a text file is all a load reads; a longer file is refused.
 constexpr std::uintmax_t MaxTextFileBytes = 64u << 20;
@@ -174,29 +172,26 @@ int32_t TExcelDataEncode::FindHeader() {
     FLastHeaderRow = -1;
     FFirstUsedColumn = -1;
     if (!FHeaderKeywords.empty()) {
-        GKeywordText = FHeaderKeywords;
+        FKeywordText = FHeaderKeywords;
     } else {
-        GIdKeyword = "证照号码";
         auto entry = FDict->MatchCaption("证照号码");
         if (!entry) throw rtl::Exception("证照号码");
         std::string keyword;
         for (const auto& alias : Lines(entry->GetExCaptionsText())) keyword += alias + "\r\n";
         keyword += "证照号码";
-        GKeywordText = keyword + GNameKeyword;
+        FKeywordText = keyword + std::string(NameKeyword);
     }
     int32_t sheet = -1;
-    if (ScanForHeader(Lines(GKeywordText), sheet) || ScanForHeader(FDictNames, sheet)) return sheet;
+    if (ScanForHeader(Lines(FKeywordText), sheet) || ScanForHeader(FDictNames, sheet)) return sheet;
     framework::DebugLogError("[FindHeader]没有找到所在行");
     return -1;
 }
 
 void TExcelDataEncode::LocateHeaderEnd() {
-    GNameKeyword = "姓名";
-    GIdKeyword = "证照号码";
     const int32_t rows = FSheet->GetRowCount();
     for (int32_t row = 1; row < rows; ++row) {
         const std::string text = rtl::Trim(RemoveChars(CellAt(FKeyColumn, row), "*"));
-        if (text.empty() || GKeywordText.find(text) != std::string::npos || text == GNameKeyword)
+        if (text.empty() || FKeywordText.find(text) != std::string::npos || text == NameKeyword)
             continue;
         FFirstDataRow = row;
         FLastHeaderRow = row - 1;

@@ -116,6 +116,8 @@ private:
     // Field name and match level of every column the dictionary matched.
     std::vector<std::pair<std::string, int32_t>> FMatchedFields;
     std::string FHeaderKeywords;
+    // The header lines the last FindHeader looked for; LocateHeaderEnd passes over them.
+    std::string FKeywordText;
 };
 
 // The text of a header cell as the import compares it: blanks and "*" removed, trimmed.

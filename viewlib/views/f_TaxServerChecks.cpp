@@ -7,6 +7,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/CaDialogs.h"
 #include "viewlib/controls/ViewHelpers.h"
 
@@ -68,8 +69,8 @@ TTaxServerChecks DefaultTaxServerChecks() {
 }
 
 TTaxServerChecks& TaxServerChecks() {
-    static TTaxServerChecks checks = DefaultTaxServerChecks();
-    return checks;
+    static viewlib::TPluginOwned<TTaxServerChecks> checks;
+    return checks.GetFrom(DefaultTaxServerChecks);
 }
 
 void ShowInfo(const std::string& text) {

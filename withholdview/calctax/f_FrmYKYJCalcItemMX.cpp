@@ -55,8 +55,8 @@ QLineEdit* NewEdit(QWidget* parent, const char* name) {
 }
 
 // The tax block every other-item dialog ends with.
-const std::vector<TMXField>& TaxBlock() {
-    static const std::vector<TMXField> fields{
+std::span<const TMXField> TaxBlock() {
+    static constexpr TMXField fields[]{
         {"edtYNSSDE", "应纳税所得额：", TMXSource::Record, "YNSSDE"},
         {"edtSL", "税率/预扣率：", TMXSource::Record, "SL", true},
         {"edtSSKCS", "速算扣除数：", TMXSource::Record, "SSKCS"},
@@ -70,8 +70,8 @@ const std::vector<TMXField>& TaxBlock() {
 }
 
 // The other deductions of labour remuneration and annuity.
-const std::vector<TMXField>& DeductionBlock() {
-    static const std::vector<TMXField> fields{
+std::span<const TMXField> DeductionBlock() {
+    static constexpr TMXField fields[]{
         {"edtSYJKBX", "商业健康保险：", TMXSource::Json, "SYJKBX"},
         {"edtSYYLBX", "税延养老保险：", TMXSource::Json, "SYYLBX"},
         {"edtQT", "其他：", TMXSource::Json, "QT"},
@@ -82,8 +82,8 @@ const std::vector<TMXField>& DeductionBlock() {
     return fields;
 }
 
-const std::vector<TMXField>& IncomeBlock() {
-    static const std::vector<TMXField> fields{
+std::span<const TMXField> IncomeBlock() {
+    static constexpr TMXField fields[]{
         {"edtSRE", "当期收入：", TMXSource::Record, "SRE"},
         {"edtMSSR", "免税收入：", TMXSource::Record, "MSSR"},
         {"edtFY", "费用：", TMXSource::Record, "FY"},
@@ -179,7 +179,7 @@ Tfrm_CalcItemBase::Tfrm_CalcItemBase(const char* className, QWidget* parent)
     }
 }
 
-void Tfrm_CalcItemBase::AddBlock(const char* caption, const std::vector<TMXField>& fields) {
+void Tfrm_CalcItemBase::AddBlock(const char* caption, std::span<const TMXField> fields) {
     auto* column = static_cast<QVBoxLayout*>(FContent->layout());
     auto* head = new QLabel(QString::fromUtf8(caption), FContent);
     QFont bold = head->font();
@@ -266,40 +266,40 @@ void Tfrm_CalcItemBase::InitUIData() {
 // --- wages
 
 namespace {
-using TCols = std::vector<std::pair<const char*, const char*>>;
-const TCols& MSSRCols() {
-    static const TCols c{{"本期收入", "SRE"},
-                         {"上期累计收入", "LJSRE"},
-                         {"本期免税收入", "MSSD"},
-                         {"上期累计免税收入", "LSMSSR"}};
+using TCols = std::span<const Tfrm_CalcItem_GZXJMX::TCol>;
+TCols MSSRCols() {
+    static constexpr Tfrm_CalcItem_GZXJMX::TCol c[]{{"本期收入", "SRE"},
+                                                    {"上期累计收入", "LJSRE"},
+                                                    {"本期免税收入", "MSSD"},
+                                                    {"上期累计免税收入", "LSMSSR"}};
     return c;
 }
-const TCols& ZXKCCols() {
-    static const TCols c{{"基本养老保险费", "JBYLAOBXF"},
-                         {"基本医疗保险费", "JBYLBXF"},
-                         {"失业保险费", "SYBXF"},
-                         {"住房公积金", "ZFGJJ"},
-                         {"本期合计", "BQZXKCHJ"}};
+TCols ZXKCCols() {
+    static constexpr Tfrm_CalcItem_GZXJMX::TCol c[]{{"基本养老保险费", "JBYLAOBXF"},
+                                                    {"基本医疗保险费", "JBYLBXF"},
+                                                    {"失业保险费", "SYBXF"},
+                                                    {"住房公积金", "ZFGJJ"},
+                                                    {"本期合计", "BQZXKCHJ"}};
     return c;
 }
-const TCols& ZXFJKCCols() {
-    static const TCols c{{"子女教育", "ZNJYZCLJ"},       {"大病医疗", "DBYLZCLJ"},
-                         {"住房贷款利息", "ZFDKLXZCLJ"}, {"住房租金", "ZFZJZCLJ"},
-                         {"赡养老人", "SYLRZCLJ"},       {"继续教育", "JXJYZCLJ"}};
+TCols ZXFJKCCols() {
+    static constexpr Tfrm_CalcItem_GZXJMX::TCol c[]{
+        {"子女教育", "ZNJYZCLJ"}, {"大病医疗", "DBYLZCLJ"}, {"住房贷款利息", "ZFDKLXZCLJ"},
+        {"住房租金", "ZFZJZCLJ"}, {"赡养老人", "SYLRZCLJ"}, {"继续教育", "JXJYZCLJ"}};
     return c;
 }
-const TCols& QTKCCols() {
-    static const TCols c{{"年金", "NJ"},
-                         {"商业健康险", "SYJKBX"},
-                         {"税延养老险", "SYYLBX"},
-                         {"其他", "QT"},
-                         {"准予扣除的捐赠额", "ZYKCDJZE"}};
+TCols QTKCCols() {
+    static constexpr Tfrm_CalcItem_GZXJMX::TCol c[]{{"年金", "NJ"},
+                                                    {"商业健康险", "SYJKBX"},
+                                                    {"税延养老险", "SYYLBX"},
+                                                    {"其他", "QT"},
+                                                    {"准予扣除的捐赠额", "ZYKCDJZE"}};
     return c;
 }
 }  // namespace
 
 QTreeWidget* Tfrm_CalcItem_GZXJMX::AddGrid(const char* caption, const char* panel, const char* name,
-                                           QWidget*& host, const TCols& cols) {
+                                           QWidget*& host, TCols cols) {
     auto* column = static_cast<QVBoxLayout*>(FContent->layout());
     host = new QWidget(FContent);
     host->setObjectName(panel);

@@ -2,8 +2,11 @@
 
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/Currency.h"
@@ -60,7 +63,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     // Builds a block of edits from the field table under a caption.
-    void AddBlock(const char* caption, const std::vector<TMXField>& fields);
+    void AddBlock(const char* caption, std::span<const TMXField> fields);
+    void AddBlock(const char* caption, std::initializer_list<TMXField> fields) {
+        AddBlock(caption, std::span<const TMXField>(fields.begin(), fields.size()));
+    }
     std::string FClassName;
     QWidget* FContent;
     std::vector<TMXField> FFields;
@@ -74,13 +80,15 @@ private:
 class Tfrm_CalcItem_GZXJMX : public Tfrm_CalcItemBase {
 public:
     explicit Tfrm_CalcItem_GZXJMX(QWidget* parent = nullptr);
+    // A grid column: caption and property.
+    using TCol = std::pair<const char*, const char*>;
     QTreeWidget *VSTMSSR, *VSTZXKC, *VSTZXFJKC, *VSTQTKC;
     QWidget *pnlMSSR, *pnlZXKC, *pnlZXFJKC, *pnlQTKC;
     void InitUIData() override;
 
 private:
     QTreeWidget* AddGrid(const char* caption, const char* panel, const char* name, QWidget*& host,
-                         const std::vector<std::pair<const char*, const char*>>& cols);
+                         std::span<const TCol> cols);
 };
 
 class Tfrm_CalcItem_LWBCMX : public Tfrm_CalcItemBase {

@@ -15,6 +15,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridModel.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
@@ -33,7 +34,7 @@ using namespace calctax;
 
 namespace {
 
-QPointer<Tfrm_YKYJCalcTax> GCalcTax;
+constinit viewlib::TPluginOwned<QPointer<Tfrm_YKYJCalcTax>> GCalcTax;
 constexpr const char* Caption = "税款计算";
 constexpr int UnitInfoHeight = 40;
 
@@ -111,10 +112,10 @@ public:
 
 }  // namespace
 
-Tfrm_YKYJCalcTax* CalcTaxInstance() { return GCalcTax.data(); }
+Tfrm_YKYJCalcTax* CalcTaxInstance() { return GCalcTax.Get().data(); }
 
 int32_t ShowCalcTaxInfo(int32_t hostValue, QWidget* hostPanel) {
-    return ShowStepView(GCalcTax, "ShowCalcTaxInfo", hostValue, hostPanel);
+    return ShowStepView(GCalcTax.Get(), "ShowCalcTaxInfo", hostValue, hostPanel);
 }
 
 Tfrm_YKYJCalcTax::Tfrm_YKYJCalcTax(QWidget* owner) : Tfrm_CustomedViewer(owner) {

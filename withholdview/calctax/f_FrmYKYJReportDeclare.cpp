@@ -14,6 +14,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/HeaderFit.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
@@ -29,7 +30,7 @@ using namespace calctax;
 
 namespace {
 
-QPointer<Tfrm_YKYJReportDeclare> GReportDeclare;
+constinit viewlib::TPluginOwned<QPointer<Tfrm_YKYJReportDeclare>> GReportDeclare;
 // A result file larger than this is not read into the memo.
 constexpr std::uintmax_t MaxResultFileBytes = 4 << 20;
 constexpr int MarkColumn = 6;
@@ -79,10 +80,10 @@ public:
 
 }  // namespace
 
-Tfrm_YKYJReportDeclare* ReportDeclareInstance() { return GReportDeclare.data(); }
+Tfrm_YKYJReportDeclare* ReportDeclareInstance() { return GReportDeclare.Get().data(); }
 
 int32_t ShowReportDeclare(int32_t hostValue, QWidget* hostPanel) {
-    return ShowStepView(GReportDeclare, "ShowReportDeclare", hostValue, hostPanel);
+    return ShowStepView(GReportDeclare.Get(), "ShowReportDeclare", hostValue, hostPanel);
 }
 
 Tfrm_YKYJReportDeclare::Tfrm_YKYJReportDeclare(QWidget* owner) : Tfrm_CustomedViewer(owner) {

@@ -143,10 +143,10 @@ std::string ExportFileName(const std::string& chosen) {
 }
 
 int CompareCalcCells(const QString& a, const QString& b, const QString& prop) {
-    static const QStringList texts{QStringLiteral("GH"), QStringLiteral("XM"),
-                                   QStringLiteral("ZZLX"), QStringLiteral("ZZHM"),
-                                   QStringLiteral("SDXM")};
-    if (texts.contains(prop))
+    // The columns compared as texts.
+    static constexpr const char* texts[]{"GH", "XM", "ZZLX", "ZZHM", "SDXM"};
+    if (std::any_of(std::begin(texts), std::end(texts),
+                    [&prop](const char* text) { return prop == QLatin1StringView(text); }))
         return framework::GlobalVarsBaseFuncs()->CompareStr(a.toStdString(), b.toStdString());
     const rtl::Currency x = Number(a), y = Number(b);
     return x < y ? -1 : y < x ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <span>
 
 #include "framework/f_CodeDictServiceIntf.h"
 #include "framework/f_Debug.h"
@@ -33,40 +34,38 @@ struct TZBXColumn {
     TShow Show;
 };
 
-const std::vector<TZBXColumn>& Columns(TZBXKind kind) {
-    static const std::vector<TZBXColumn> health{
-        {"", "", 35, true, TShow::Text},
-        {"工号", "GH", 80, true, TShow::Text},
-        {"姓名", "XM", 100, true, TShow::Text},
-        {"国籍", "GJ", 120, true, TShow::Country},
-        {"证照类型", "ZZLX", 130, false, TShow::CertType},
-        {"证照号码", "ZZHM", 165, false, TShow::Text},
-        {"税优识别码", "SYSBM", 165, false, TShow::Text},
-        {"年度保费", "NDBF", 103, false, TShow::Amount},
-        {"年度可抵扣保费", "NDKDKBF", 115, false, TShow::Amount},
-        {"月度保费", "YDBF", 100, false, TShow::Amount},
-        {"月度可抵扣保费", "YDKDKBF", 115, false, TShow::Amount},
-        {"保单生效日期", "BDSXRQ", 100, false, TShow::Text},
-        {"抵扣状态", "DKZT", 100, false, TShow::State},
-        {"更新时间", "SJXGSJ", 100, false, TShow::Text}};
-    static const std::vector<TZBXColumn> pension{
-        {"", "", 35, true, TShow::Text},
-        {"工号", "GH", 100, true, TShow::Text},
-        {"姓名", "XM", 100, true, TShow::Text},
-        {"国籍", "GJ", 120, true, TShow::Country},
-        {"证照类型", "ZZLX", 130, false, TShow::CertType},
-        {"证照号码", "ZZHM", 165, false, TShow::Text},
-        {"税延养老账户编号", "SYYLZHBH", 165, false, TShow::Text},
-        {"报税校验码", "BSJYM", 100, false, TShow::Text},
-        {"月度保费", "YDBF", 100, false, TShow::Amount},
-        {"年度保费", "NDBF", 100, false, TShow::Amount},
-        {"月度平均保费", "YDPJBF", 110, false, TShow::Amount},
-        {"交费起期", "JFQQ", 100, false, TShow::Text},
-        {"交费止期", "JFQZ", 100, false, TShow::Text},
-        {"申报扣除月份", "SBKCYF", 100, false, TShow::Text},
-        {"抵扣状态", "DKZT", 100, false, TShow::State},
-        {"更新时间", "SJXGSJ", 100, false, TShow::Text}};
-    return kind == TZBXKind::Health ? health : pension;
+std::span<const TZBXColumn> Columns(TZBXKind kind) {
+    static constexpr TZBXColumn health[]{{"", "", 35, true, TShow::Text},
+                                         {"工号", "GH", 80, true, TShow::Text},
+                                         {"姓名", "XM", 100, true, TShow::Text},
+                                         {"国籍", "GJ", 120, true, TShow::Country},
+                                         {"证照类型", "ZZLX", 130, false, TShow::CertType},
+                                         {"证照号码", "ZZHM", 165, false, TShow::Text},
+                                         {"税优识别码", "SYSBM", 165, false, TShow::Text},
+                                         {"年度保费", "NDBF", 103, false, TShow::Amount},
+                                         {"年度可抵扣保费", "NDKDKBF", 115, false, TShow::Amount},
+                                         {"月度保费", "YDBF", 100, false, TShow::Amount},
+                                         {"月度可抵扣保费", "YDKDKBF", 115, false, TShow::Amount},
+                                         {"保单生效日期", "BDSXRQ", 100, false, TShow::Text},
+                                         {"抵扣状态", "DKZT", 100, false, TShow::State},
+                                         {"更新时间", "SJXGSJ", 100, false, TShow::Text}};
+    static constexpr TZBXColumn pension[]{{"", "", 35, true, TShow::Text},
+                                          {"工号", "GH", 100, true, TShow::Text},
+                                          {"姓名", "XM", 100, true, TShow::Text},
+                                          {"国籍", "GJ", 120, true, TShow::Country},
+                                          {"证照类型", "ZZLX", 130, false, TShow::CertType},
+                                          {"证照号码", "ZZHM", 165, false, TShow::Text},
+                                          {"税延养老账户编号", "SYYLZHBH", 165, false, TShow::Text},
+                                          {"报税校验码", "BSJYM", 100, false, TShow::Text},
+                                          {"月度保费", "YDBF", 100, false, TShow::Amount},
+                                          {"年度保费", "NDBF", 100, false, TShow::Amount},
+                                          {"月度平均保费", "YDPJBF", 110, false, TShow::Amount},
+                                          {"交费起期", "JFQQ", 100, false, TShow::Text},
+                                          {"交费止期", "JFQZ", 100, false, TShow::Text},
+                                          {"申报扣除月份", "SBKCYF", 100, false, TShow::Text},
+                                          {"抵扣状态", "DKZT", 100, false, TShow::State},
+                                          {"更新时间", "SJXGSJ", 100, false, TShow::Text}};
+    return kind == TZBXKind::Health ? std::span<const TZBXColumn>(health) : pension;
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {

@@ -15,6 +15,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/controls/SlotGuard.h"
@@ -70,9 +71,10 @@ struct TGroupSpec {
     std::vector<TFieldSpec> Fields;
 };
 
-const std::vector<TGroupSpec>& Groups() {
+// Made once and ended by the plug-in's free.
+std::vector<TGroupSpec> MakeGroups() {
     using K = TFieldKind;
-    static const std::vector<TGroupSpec> groups = {
+    return {
         {nullptr,
          "pnlNsr",
          "基础信息",
@@ -174,7 +176,11 @@ const std::vector<TGroupSpec>& Groups() {
           {"edtNJLQ_YJSE", "已扣缴税额："},
           {"edtNJLQ_BZ", "备注：", K::Text}}},
     };
-    return groups;
+}
+
+const std::vector<TGroupSpec>& Groups() {
+    static viewlib::TPluginOwned<const std::vector<TGroupSpec>> groups;
+    return groups.GetFrom(MakeGroups);
 }
 
 QWidget* MakeField(QWidget* parent, const TFieldSpec& layout) {

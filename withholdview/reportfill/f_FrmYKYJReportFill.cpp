@@ -18,6 +18,7 @@
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -1361,7 +1362,8 @@ void TFrm_YKYJView_ReportFill::AfterRowSaved(int kind) {
 // --- hooks
 
 TReportFillHooks& ReportFillHooks() {
-    static TReportFillHooks hooks = [] {
+    static viewlib::TPluginOwned<TReportFillHooks> hooks;
+    return hooks.GetFrom([] {
         TReportFillHooks h;
         h.PromtImp = [](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
             auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(manager);
@@ -1380,8 +1382,7 @@ TReportFillHooks& ReportFillHooks() {
         h.ShowSYJKBX = [](const std::string& code) { ShowSYJKBX(code); };
         h.ShowSYYLBX = [](const std::string& code) { ShowSYYLBX(code); };
         return h;
-    }();
-    return hooks;
+    });
 }
 
 // --- entry

@@ -1,13 +1,16 @@
 #include "withholdview/reportfill/f_ReportEditRules.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+
+#include "viewlib/PluginOwned.h"
 
 namespace withholdview::reportedit {
 
 namespace {
 
-const std::vector<TBinding> CommonFirst = {
+constexpr TBinding CommonFirst[] = {
     {"SRE", "edtSRE", false},
     {"MSSD", "edtMSSD", false},
     {"BQZXKC.JBYLAOBXF", "edtJBYLAOBXF", false},
@@ -17,29 +20,37 @@ const std::vector<TBinding> CommonFirst = {
     {"BQZXKC.BQZXKCHJ", "edtBQZXKCHJ", true},
 };
 
-std::vector<TBinding> Join(std::vector<TBinding> first, const std::vector<TBinding>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
+std::vector<TBinding> Join(std::span<const TBinding> first, std::span<const TBinding> then) {
+    std::vector<TBinding> joined(first.begin(), first.end());
+    joined.insert(joined.end(), then.begin(), then.end());
+    return joined;
 }
 
-}  // namespace
+std::vector<TBinding> Join(std::span<const TBinding> first, std::initializer_list<TBinding> then) {
+    return Join(first, std::span<const TBinding>(then.begin(), then.size()));
+}
 
 // The other deductions of wages and the annual bonus, and the three fields after them.
-static const std::vector<TBinding> WageOther = {
+constexpr TBinding WageOther[] = {
     {"BQQTKC.NJ", "edtNJ", false},
     {"BQQTKC.SYJKBX", "edtSYJKBX", false},
     {"BQQTKC.SYYLBX", "edtSYYLBX", false},
     {"BQQTKC.QT", "edtQT", false},
     {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ", true},
 };
-static const std::vector<TBinding> WageTax = {
+constexpr TBinding WageTax[] = {
     {"JMSE", "edtJMSE", false},
     {"YKJSE", "edtYKJSE", true},
     {"BZ", "edtBZ", false},
 };
 
-const std::vector<TBinding>& BindingsOf(TEditKind kind) {
-    static const std::vector<TBinding> gzxj =
+// The bindings of each kind, built once from the shared parts.
+struct TBindingTables {
+    std::vector<TBinding> gzxj, lwbc, gcsd, qnj, njlq;
+};
+
+TBindingTables MakeBindingTables() {
+    const std::vector<TBinding> gzxj =
         Join(Join(Join(Join(CommonFirst, WageOther), {{"BQQTKC.JCFY", "cbxJCFY", false}}), WageTax),
              {
                  {"LJZXFJKC.ZNJYZC", "edtZNJYZCLJ", false},
@@ -50,7 +61,7 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
                  {"LJZXFJKC.BQZXFJKCHJ", "edtZXFJKCHJLJ", true},
                  {"ZYKCDJZE", "edtZYKCDJZE", false},
              });
-    static const std::vector<TBinding> lwbc =
+    const std::vector<TBinding> lwbc =
         Join(CommonFirst, {
                               {"BQQTKC.SYJKBX", "edtSYJKBX3", false},
                               {"BQQTKC.SYYLBX", "edtSYYLBX3", false},
@@ -62,7 +73,7 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
                               {"ZYKCDJZE", "edtZYKCDJZE2", false},
                               {"FY", "edtFY", true},
                           });
-    static const std::vector<TBinding> gcsd =
+    const std::vector<TBinding> gcsd =
         Join(CommonFirst, {
                               {"BQQTKC.QT", "edtQT1", false},
                               {"BQQTKC.BQQTKCHJ", "edtBQQTKCHJ1", true},
@@ -72,13 +83,12 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
                               {"ZYKCDJZE", "edtZYKCDJZE3", false},
                               {"FY", "edtFY", true},
                           });
-    static const std::vector<TBinding> qnj =
-        Join(Join(Join(CommonFirst, WageOther), WageTax),
-             {
-                 {"ZYKCDJZE", "edtZYKCDJZE", false},
-                 {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
-             });
-    static const std::vector<TBinding> njlq = {
+    const std::vector<TBinding> qnj = Join(Join(Join(CommonFirst, WageOther), WageTax),
+                                           {
+                                               {"ZYKCDJZE", "edtZYKCDJZE", false},
+                                               {"YGZXJSDYJCFYECE", "edtYGZXJYJCFYBZCE", true},
+                                           });
+    const std::vector<TBinding> njlq = {
         {"SRE", "edtNJLQ_SRE", false},
         {"YWSJFE", "edtYWSJFE", false},
         {"QBJFE", "edtQBJFE", false},
@@ -94,6 +104,15 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
         {"YKJSE", "edtNJLQ_YJSE", true},
         {"BZ", "edtNJLQ_BZ", false},
     };
+    return {gzxj, lwbc, gcsd, qnj, njlq};
+}
+
+}  // namespace
+
+const std::vector<TBinding>& BindingsOf(TEditKind kind) {
+    // Ended by the plug-in's free.
+    static viewlib::TPluginOwned<const TBindingTables> tables;
+    const auto& [gzxj, lwbc, gcsd, qnj, njlq] = tables.GetFrom(MakeBindingTables);
     switch (kind) {
         case TEditKind::GZXJ:
             return gzxj;
@@ -110,19 +129,23 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind) {
     return njlq;
 }
 
+namespace {
+constexpr std::pair<const char*, const char*> LwbcChoices[]{{"一般劳务报酬所得", "0401"},
+                                                            {"其他劳务报酬所得", "0499"}};
+constexpr const char* QnjHiddenPanels[]{"pnlZXKC", "pnlZXFJKC"};
+}  // namespace
+
 const TEditLayout& LayoutOf(TEditKind kind) {
-    static const TEditLayout gzxj{"0101", {}, "pnlQT_GZXJ", {}, true, false, true, 570, 560};
-    static const TEditLayout lwbc{
-        "0401",       {{"一般劳务报酬所得", "0401"}, {"其他劳务报酬所得", "0499"}},
-        "pnlQT_LWBC", {},
-        true,         true,
-        false,        322,
-        528};
-    static const TEditLayout gcsd{"0500", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false, 250, 455};
-    static const TEditLayout txq{"0600", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false, 250, 455};
-    static const TEditLayout qnj{"0103", {},  "pnlQT_GZXJ", {"pnlZXKC", "pnlZXFJKC"}, true, false,
-                                 false,  320, 525};
-    static const TEditLayout njlq{"0110", {}, "pnlQT_NJLQ", {}, false, false, false, 337, 436};
+    static constexpr TEditLayout gzxj{"0101", {}, "pnlQT_GZXJ", {}, true, false, true, 570, 560};
+    static constexpr TEditLayout lwbc{"0401", LwbcChoices, "pnlQT_LWBC", {}, true,
+                                      true,   false,       322,          528};
+    static constexpr TEditLayout gcsd{"0500", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false,
+                                      250,    455};
+    static constexpr TEditLayout txq{"0600", {}, "pnlQT_GSSD_TXQSYF", {}, true, true, false,
+                                     250,    455};
+    static constexpr TEditLayout qnj{"0103", {},  "pnlQT_GZXJ", QnjHiddenPanels, true, false,
+                                     false,  320, 525};
+    static constexpr TEditLayout njlq{"0110", {}, "pnlQT_NJLQ", {}, false, false, false, 337, 436};
     switch (kind) {
         case TEditKind::GZXJ:
             return gzxj;
@@ -146,14 +169,14 @@ const char* ModeSuffix(int mode) {
     return " 浏览";
 }
 
-const std::vector<const char*>& PensionEdits() {
-    static const std::vector<const char*> edits{"edtSYYLBX", "edtSYYLBX3", "edtNJLQ_SYYLBX"};
+std::span<const char* const> PensionEdits() {
+    static constexpr const char* edits[]{"edtSYYLBX", "edtSYYLBX3", "edtNJLQ_SYYLBX"};
     return edits;
 }
 
-const std::vector<const char*>& SpecialDeductionEdits() {
-    static const std::vector<const char*> edits{"edtZNJYZCLJ", "edtZFDKLXZCLJ", "edtZFZJZCLJ",
-                                                "edtSYLRZCLJ", "edtJXJYZCLJ"};
+std::span<const char* const> SpecialDeductionEdits() {
+    static constexpr const char* edits[]{"edtZNJYZCLJ", "edtZFDKLXZCLJ", "edtZFZJZCLJ",
+                                         "edtSYLRZCLJ", "edtJXJYZCLJ"};
     return edits;
 }
 

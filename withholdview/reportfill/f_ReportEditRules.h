@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The window-free rules of the income-row editor: which fields each income item binds and
@@ -26,10 +28,10 @@ const std::vector<TBinding>& BindingsOf(TEditKind kind);
 struct TEditLayout {
     const char* NewCode;
     // The item choice: name and code; empty when the choice panel is hidden.
-    std::vector<std::pair<const char*, const char*>> Choices;
+    std::span<const std::pair<const char*, const char*>> Choices;
     // The item's panel; the panels of it that stay hidden.
     const char* ItemPanel;
-    std::vector<const char*> HiddenPanels;
+    std::span<const char* const> HiddenPanels;
     bool ShowSRMS;
     bool ShowFY;
     bool ShowJCFY;
@@ -43,8 +45,8 @@ const TEditLayout& LayoutOf(TEditKind kind);
 const char* ModeSuffix(int mode);
 
 // The tax-deferred pension edits and the five cumulative special-deduction edits.
-const std::vector<const char*>& PensionEdits();
-const std::vector<const char*>& SpecialDeductionEdits();
+std::span<const char* const> PensionEdits();
+std::span<const char* const> SpecialDeductionEdits();
 
 // One entry of a row check's answer.
 struct TVerifyEntry {

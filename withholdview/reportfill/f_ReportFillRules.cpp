@@ -76,15 +76,15 @@ std::vector<TPopEntry> PopEntries(bool wageOrLabour, bool canSyylbx) {
     return entries;
 }
 
-const std::vector<const char*>& DeclaredDisabledKeys() {
-    static const std::vector<const char*> keys{"M_ImportFile",  "M_Modify", "M_Del",   "M_EditCol",
-                                               "M_MonthDelete", "M_SYJKBX", "M_SYYLBX"};
+std::span<const char* const> DeclaredDisabledKeys() {
+    static constexpr const char* keys[]{"M_ImportFile",  "M_Modify", "M_Del",   "M_EditCol",
+                                        "M_MonthDelete", "M_SYJKBX", "M_SYYLBX"};
     return keys;
 }
 
-const std::vector<const char*>& RowsNeededKeys() {
-    static const std::vector<const char*> keys{"M_Modify",      "M_Del",           "M_EditCol",
-                                               "M_MonthDelete", "M_ExportCurPage", "M_ExportAll"};
+std::span<const char* const> RowsNeededKeys() {
+    static constexpr const char* keys[]{"M_Modify",      "M_Del",           "M_EditCol",
+                                        "M_MonthDelete", "M_ExportCurPage", "M_ExportAll"};
     return keys;
 }
 
@@ -153,11 +153,9 @@ std::string OperatorText(int op) {
     }
 }
 
-const std::vector<QString>& OperatorCaptions() {
-    static const std::vector<QString> captions{QStringLiteral("＝ "), QStringLiteral("＋ "),
-                                               QStringLiteral("－ "), QStringLiteral("× "),
-                                               QStringLiteral("÷ ")};
-    return captions;
+std::vector<QString> OperatorCaptions() {
+    return {QStringLiteral("＝ "), QStringLiteral("＋ "), QStringLiteral("－ "),
+            QStringLiteral("× "), QStringLiteral("÷ ")};
 }
 
 bool ColumnOffered(const TEditColCandidate& c, bool isWage, bool canSyylbx) {

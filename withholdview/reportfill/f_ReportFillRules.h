@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 #include "admincore/api/f_ColumnSetMgrIntf.h"
@@ -60,9 +61,9 @@ struct TPopEntry {
 // entries visible only for the wage and labour items.
 std::vector<TPopEntry> PopEntries(bool wageOrLabour, bool canSyylbx);
 // The entries a declared month disables.
-const std::vector<const char*>& DeclaredDisabledKeys();
+std::span<const char* const> DeclaredDisabledKeys();
 // The entries enabled exactly when the month has rows.
-const std::vector<const char*>& RowsNeededKeys();
+std::span<const char* const> RowsNeededKeys();
 
 // How a column of a given ColumnType is shown: alignment 0 left, 1 right; display type of the
 // grid (0 text, 1 number, 2 date, 3 yes/no).
@@ -94,7 +95,7 @@ QString MonthText(const std::string& sdyf);
 // The operators: 1 "=", 2 "＋", 3 "－", 4 "×", 5 "÷"; anything else gives an empty text.
 std::string OperatorText(int op);
 // The captions of the operator menu ("＝ ", ...), index op - 1.
-const std::vector<QString>& OperatorCaptions();
+std::vector<QString> OperatorCaptions();
 
 // Whether a grid column is offered for batch modification.
 struct TEditColCandidate {

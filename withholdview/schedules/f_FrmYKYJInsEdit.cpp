@@ -12,7 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <map>
+#include <cstddef>
+#include <utility>
 
 #include "framework/f_Debug.h"
 #include "framework/f_ServiceFramework.h"
@@ -114,10 +115,8 @@ QLabel* HeaderValue(QWidget* parent, const char* name) {
     return label;
 }
 
-std::map<TInsKind, Tfrm_YKYJInsEdit*>& Instances() {
-    static std::map<TInsKind, Tfrm_YKYJInsEdit*> instances;
-    return instances;
-}
+// The editor of each kind (Health, Pension), until FreeInsEditInstances.
+constinit Tfrm_YKYJInsEdit* Editors[2] = {};
 
 bool ShowEdit(TInsKind kind, rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {
     const char* name = InsTexts(kind).EditShowName;
@@ -341,7 +340,7 @@ void Tfrm_YKYJInsEdit::hideEvent(QHideEvent* e) {
 }
 
 Tfrm_YKYJInsEdit* InsEditInstance(TInsKind kind) {
-    Tfrm_YKYJInsEdit*& form = Instances()[kind];
+    Tfrm_YKYJInsEdit*& form = Editors[static_cast<size_t>(kind)];
     // Kept until the plug-in ends: the dialog holds the services' objects.
     if (!form) {
         form = new Tfrm_YKYJInsEdit(kind);
@@ -351,9 +350,7 @@ Tfrm_YKYJInsEdit* InsEditInstance(TInsKind kind) {
 }
 
 void FreeInsEditInstances() {
-    std::map<TInsKind, Tfrm_YKYJInsEdit*> forms;
-    forms.swap(Instances());
-    for (auto& [kind, form] : forms) delete form;
+    for (Tfrm_YKYJInsEdit*& form : Editors) delete std::exchange(form, nullptr);
 }
 
 bool ShowSYJKBXEdit(rtl::IInterface* summary, TInsNotify notify, TInsNavigate navigate) {

@@ -58,7 +58,7 @@ const TInsTexts PensionTexts{
 };
 
 using K = TInsCellKind;
-const std::vector<TInsEditColumn> HealthColumns{
+constexpr TInsEditColumn HealthColumns[]{
     {"序号", 80, false, K::None, ""},
     {"税优识别码", 257, false, K::Text, "SYSBM"},
     {"保单生效日期", 150, false, K::Date, "BDSXRQ"},
@@ -68,7 +68,7 @@ const std::vector<TInsEditColumn> HealthColumns{
     {"操作", 100, false, K::None, ""},
 };
 
-const std::vector<TInsEditColumn> PensionColumns{
+constexpr TInsEditColumn PensionColumns[]{
     {"序号", 85, false, K::None, ""},
     {"税延养老账号编号", 150, false, K::Text, "SYYLZHBH"},
     {"申报扣除月份", 100, false, K::Text, "SBKCYF_Q"},
@@ -308,7 +308,7 @@ struct TPensionTraits {
     // The position is the bare field name, the row is in the message's "【行n】".
     static std::pair<int32_t, int> ErrorCell(const std::string& message,
                                              const std::string& position) {
-        static const std::string prefix = "【行";
+        static constexpr std::string_view prefix = "【行";
         if (position.empty() || message.rfind(prefix, 0) != 0) return {-1, -1};
         size_t end = prefix.size();
         while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
@@ -458,8 +458,9 @@ const TInsTexts& InsTexts(TInsKind kind) {
     return kind == TInsKind::Health ? HealthTexts : PensionTexts;
 }
 
-const std::vector<TInsEditColumn>& InsEditColumns(TInsKind kind) {
-    return kind == TInsKind::Health ? HealthColumns : PensionColumns;
+std::span<const TInsEditColumn> InsEditColumns(TInsKind kind) {
+    return kind == TInsKind::Health ? std::span<const TInsEditColumn>(HealthColumns)
+                                    : PensionColumns;
 }
 
 int InsOperationColumn(TInsKind kind) { return static_cast<int>(InsEditColumns(kind).size()) - 1; }

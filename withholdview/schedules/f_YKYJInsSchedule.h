@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ struct TInsEditColumn {
     // The field the manager names in a refusal ("" for none).
     const char* Field;
 };
-const std::vector<TInsEditColumn>& InsEditColumns(TInsKind kind);
+std::span<const TInsEditColumn> InsEditColumns(TInsKind kind);
 // The operation column of the editor.
 int InsOperationColumn(TInsKind kind);
 

@@ -112,6 +112,10 @@ TEST(ViewCenterPlugin, LoadedPluginAnswersEveryCode) {
     }
     // The view classes live in the plug-in: none may outlive it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // As the host ends a view plug-in: its free ends what it keeps, before the services go.
+    auto final = reinterpret_cast<void (*)()>(dlsym(lib, "ServicesFinal_50F165E61988"));
+    ASSERT_TRUE(final);
+    final();
     // As the service library does before it unloads a plug-in: the accessors' cache variables
     // (the report fill view's dictionary access left one in the plug-in) are cleared first.
     env.DB().Factory().DropServices();

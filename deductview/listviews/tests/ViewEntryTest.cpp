@@ -106,6 +106,11 @@ TEST(ViewEntryPlugin, LoadedPluginOpensByCodeOnly) {
     delete view;
     // The view classes live in the plug-in: none may outlive it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // As the host ends a view plug-in: its free ends what it keeps (LeakSanitizer tells what it
+    // missed), then the unload.
+    auto final = reinterpret_cast<void (*)()>(dlsym(lib, "ServicesFinal_50F165E61988"));
+    ASSERT_TRUE(final);
+    final();
     dlclose(lib);
 }
 
