@@ -120,6 +120,7 @@ function(ulv_plugin name)
     # The fuzz build's instrumented code calls a sanitizer runtime that only executables carry.
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL
         $<$<NOT:$<BOOL:${ULV_RUNTIME_FROM_PROGRAM}>>:-Wl,--no-undefined>)
+    ulv_check_resolved(${name})
     set(exports ${PROJECT_SOURCE_DIR}/cmake/PluginExports.map)
     target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
@@ -533,19 +534,41 @@ endfunction()
 # and through a path relative to itself in the build tree: never through the build's absolute
 # path, so that an installation stands without the build.
 function(ulv_installed_program target)
-    set_target_properties(${target} PROPERTIES BUILD_RPATH_USE_ORIGIN ON BUILD_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES BUILD_RPATH_USE_ORIGIN ON BUILD_RPATH "$ORIGIN"
+        ULV_PRODUCT_PROGRAM ON)
 endfunction()
 
-# ulv_fuzz(NAME SOURCES ... [DEPS ...]): a libFuzzer target, only with ULV_FUZZ (scripts/fuzz runs
-# it with the seeds committed in fuzz/corpus/NAME beside its source).
+# ulv_fuzz(NAME SOURCES ... [DEPS ...]): a libFuzzer target with ULV_FUZZ (scripts/fuzz runs it
+# with the seeds committed in fuzz/corpus/NAME beside its source). The test build makes it a
+# program that runs those seeds once (testing/FuzzReplay.cpp), the test NAME_seeds: the target
+# compiles and links wherever the tests do, and a seed it stops handling fails.
 function(ulv_fuzz name)
-    if(NOT ULV_FUZZ)
-        return()
-    endif()
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${A_SOURCES})
-    target_link_libraries(${name} PRIVATE ${A_DEPS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(ULV_FUZZ)
+        add_executable(${name} ${A_SOURCES})
+        target_link_libraries(${name} PRIVATE ${A_DEPS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    elseif(BUILD_TESTING)
+        add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/testing/FuzzReplay.cpp)
+        target_link_libraries(${name} PRIVATE ${A_DEPS})
+        list(GET A_SOURCES 0 first)
+        get_filename_component(folder ${first} DIRECTORY)
+        get_filename_component(corpus ${folder}/corpus/${name} ABSOLUTE
+            BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        add_test(NAME ${name}_seeds COMMAND ${name} ${corpus})
+    endif()
+endfunction()
+
+# ulv_check_resolved(TARGET): where the sanitizer runtime is left to the program (a plug-in then
+# links without --no-undefined), each link of the shared library TARGET is followed by a check
+# that every symbol but the runtime's resolves in what it names, as --no-undefined checks it in
+# the other builds.
+function(ulv_check_resolved name)
+    if(ULV_RUNTIME_FROM_PROGRAM)
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-resolved $<TARGET_FILE:${name}>
+            VERBATIM)
+    endif()
 endfunction()
 
 # Writes include-map.txt into the build folder for scripts/check-includes: each target of the

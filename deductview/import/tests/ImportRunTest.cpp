@@ -154,7 +154,7 @@ TEST_F(ImportRunTest, EveryOutcomeIsCountedListedAndTheFailedAreCopiedIntoTheFir
     EXPECT_EQ(summary.substr(0, summary.find("\r\n以下")),
               Line + "\r\n共读取[6]个Excel文件，其中[1]个文件导入成功，[1]个文件部分导入成功，"
                      "[3]个文件导入失败，[1]个文件无可导数据\r\n" + Line);
-    for (const std::string entry :
+    for (const std::string& entry :
          {"[" + paths[3] + "]文件导入失败:" + xlsreader::ReasonLoadFailed,
           "[" + paths[4] + "]文件导入失败:" + xlsreader::ReasonLoadFailed,
           "[" + paths[5] + "]文件导入失败:文件读取失败", "以下文件部分导入成功：\r\n[" + paths[1],
@@ -208,7 +208,7 @@ TEST_F(ImportRunTest, AReaderThatHangsDiesOrLeavesEarlyFailsItsPathAndTheRunEnds
     const std::string summary = Manager->Summary();
     EXPECT_NE(summary.find("共读取[6]个Excel文件，其中[3]个文件导入成功，[3]个文件导入失败"),
               std::string::npos) << summary;
-    for (const std::string entry :
+    for (const std::string& entry :
          {"[" + paths[1] + "]文件导入失败:" + xlsreader::ReasonReaderHung,
           "[" + paths[3] + "]文件导入失败:" + xlsreader::ReasonReaderCrashed,
           "[" + paths[4] + "]文件导入失败:" + xlsreader::ReasonReaderCrashed})

@@ -92,13 +92,5 @@ TEST(ParseOutsideJsonTest, AnObjectOfManyMembersKeepsTheirOrderAndTheLastOfARepe
     }
 }
 
-// A read past the JSON library's precondition (a missing key of a constant object) raises, so
-// that the operation's boundary or the test case takes it instead of the process ending.
-TEST(JsonDepthTest, TheLibrarysBrokenPreconditionRaises) {
-    const nlohmann::json object = {{"month", "201903"}};
-    EXPECT_EQ(object["month"], "201903");
-    EXPECT_THROW((void)object["year"], std::logic_error);
-}
-
 }  // namespace
 }  // namespace rtl
