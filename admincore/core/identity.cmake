@@ -22,7 +22,7 @@ ulv_fuzz(admincore_identity_reply_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/IdentityReplyFuzz.cpp
             ${CMAKE_CURRENT_LIST_DIR}/f_DKDJIdentityReply.cpp
     DEPS rtl nlohmann_json::nlohmann_json)
-if(ULV_FUZZ)
+if(TARGET admincore_identity_reply_fuzz)
     # The reader is compiled here without admincore_core, so the target offers its folder itself.
     ulv_include_link(admincore_identity_reply_fuzz PRIVATE admincore/core ${CMAKE_CURRENT_LIST_DIR})
 endif()
