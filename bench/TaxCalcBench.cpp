@@ -69,7 +69,7 @@ void SetPageSize(dbgate::IDBMechanism& db) {
     const char* text = std::getenv("ULV_BENCH_PAGE_SIZE");
     const long size = text ? std::strtol(text, nullptr, 10) : 0;
     if (size <= 0) return;
-    for (const std::string sql :
+    for (const std::string& sql :
          {std::string("PRAGMA journal_mode = DELETE"), "PRAGMA page_size = " + std::to_string(size),
           std::string("VACUUM"), std::string("PRAGMA journal_mode = WAL")}) {
         auto query = db.NewQuery();

@@ -22,9 +22,10 @@ struct TSummaryCase {
 
 TEST(ImportSummary, CountsWithTheirShortFormsAndTheListsUnderTheirHeadings) {
     const TSummaryCase cases[] = {
-        {"nothing counted", {3}, "", L + E + "共读取[3]个Excel文件" + E + L + E},
+        {"nothing counted", {3, 0, 0, 0, 0, {}, {}, {}, {}}, "",
+         L + E + "共读取[3]个Excel文件" + E + L + E},
         {"only failures take the full form",
-         {2, 0, 0, 2, 0, {}, "[/w/a.xls]文件导入失败:x\r\n[/w/b.xls]文件导入失败:y"},
+         {2, 0, 0, 2, 0, {}, "[/w/a.xls]文件导入失败:x\r\n[/w/b.xls]文件导入失败:y", {}, {}},
          "",
          L + E + "共读取[2]个Excel文件，其中[2]个文件导入失败" + E + L + E + "以下文件导入失败：" +
              E + "[/w/a.xls]文件导入失败:x\r\n[/w/b.xls]文件导入失败:y" + E + L + E},
