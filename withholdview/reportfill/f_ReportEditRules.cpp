@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 
 namespace withholdview::reportedit {
 
@@ -111,8 +111,8 @@ TBindingTables MakeBindingTables() {
 
 const std::vector<TBinding>& BindingsOf(TEditKind kind) {
     // Ended by the plug-in's free.
-    static viewlib::TPluginOwned<const TBindingTables> tables;
-    const auto& [gzxj, lwbc, gcsd, qnj, njlq] = tables.GetFrom(MakeBindingTables);
+    static rtl::TPluginOwned<const TBindingTables> tables;
+    const auto& [gzxj, lwbc, gcsd, qnj, njlq] = tables.Get(MakeBindingTables);
     switch (kind) {
         case TEditKind::GZXJ:
             return gzxj;
