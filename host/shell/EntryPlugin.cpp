@@ -58,6 +58,11 @@ bool TEntryPlugin::ShowFrmView(intptr_t parentHandle, const std::string& params)
 
 bool TEntryPlugin::FreeDLLProc() { return FFree && FFree(0, 0); }
 
+void TEntryPlugin::ServicesFinal() {
+    using TServicesFinal = void (*)();
+    if (auto final = FLibrary.Proc<TServicesFinal>("ServicesFinal_50F165E61988")) final();
+}
+
 int StartEntryPlugin(TEntryPlugin& plugin, intptr_t appHandle, intptr_t containerHandle,
                      const std::function<void()>& beforeHome) {
     if (!plugin.InitSubApp(appHandle)) return 1;

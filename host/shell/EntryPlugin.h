@@ -23,6 +23,9 @@ public:
     std::string ExtraInit(intptr_t appHandle, const std::string& params = {});
     bool ShowFrmView(intptr_t parentHandle, const std::string& params = {});
     bool FreeDLLProc();
+    // The plug-in's framework end (its final procedures, then what it made to hold until its
+    // unload); once its pages are gone.
+    void ServicesFinal();
     // An optional export of the plug-in (a settings page); nullptr when absent.
     void* Export(const char* name) { return FLibrary.Symbol(name); }
     const std::string& LastError() const { return FError; }

@@ -217,6 +217,9 @@ void THostApp::Finish() {
     // The views' classes live in their plug-ins: none may outlive them.
     FFrame->DestroyPages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // With their pages gone, the entry plug-ins end what they hold until their unload.
+    if (FEntry) FEntry->ServicesFinal();
+    for (auto& retired : FRetired) retired->ServicesFinal();
     FViews.Final();
     const TBackupSettings& backup = FShell->Backup();
     if (backup.Enable) {
