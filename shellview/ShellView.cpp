@@ -9,6 +9,7 @@
 #include "framework/f_Exports.h"
 #include "framework/f_ServiceFramework.h"
 #include "hostlib/HostLib.h"
+#include "rtl/PluginOwned.h"
 #include "shellview/home/HomeWorld.h"
 #include "shellview/home/f_Ulv_HomePage.h"
 #include "shellview/settings/SystemSetting.h"
@@ -28,21 +29,30 @@ ULV_FRAMEWORK_EXPORTS()
 
 namespace {
 
-shellview::TPluginWorld& World() {
-    static shellview::TPluginWorld world;
-    return world;
+// What the exports keep between the host's calls. Made by the first of them (InitSubApp), so
+// it is ended after everything this plug-in made later: by the plug-in's free (ServicesFinal,
+// once the host destroyed the pages), the members last first. The start-up world goes last,
+// and with it the service library it loaded: after the frame world, whose chosen company is a
+// service.
+struct TPluginParts {
+    TPluginParts() = default;
+    TPluginParts(const TPluginParts&) = delete;
+    TPluginParts& operator=(const TPluginParts&) = delete;
+
+    shellview::TPluginWorld World;
+    shellview::TStartup Startup{World};
+    shellview::TPluginFrameWorld FrameWorld;
+    shellview::TFrameActions FrameActions{FrameWorld};
+};
+
+TPluginParts& Parts() {
+    static rtl::TPluginOwned<TPluginParts> parts;
+    return parts.Get();
 }
 
-shellview::TStartup& Startup() {
-    static shellview::TStartup startup(World());
-    return startup;
-}
-
-shellview::TFrameActions& FrameActions() {
-    static shellview::TPluginFrameWorld world;
-    static shellview::TFrameActions actions(world);
-    return actions;
-}
+shellview::TPluginWorld& World() { return Parts().World; }
+shellview::TStartup& Startup() { return Parts().Startup; }
+shellview::TFrameActions& FrameActions() { return Parts().FrameActions; }
 
 // Traces the export by name and logs what it raises as "[name]" + text; nothing reaches the host.
 template <class F>

@@ -18,6 +18,7 @@
 #include "host/IPlatformManager.h"
 #include "hostlib/HostLib.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/baseforms/SelectCA.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/views/RunningMarks.h"
@@ -46,9 +47,10 @@ rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
         "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
 }
 
+// The company plug-in's dialog, until the views are released or the plug-in's free.
 std::function<void()>& SetBMBHDialog() {
-    static std::function<void()> show;
-    return show;
+    static rtl::TPluginOwned<std::function<void()>> show;
+    return show.Get();
 }
 
 }  // namespace

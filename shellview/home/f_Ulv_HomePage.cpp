@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "host/window/IHostWindows.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/views/FrmRQ.h"
 #include "viewlib/cells/CellPictures.h"
 #include "viewlib/cells/f_MainViewCell.h"
@@ -395,7 +396,9 @@ void Tfrm_UlvHomePage::BuildFunctionCells() {
 
 bool ShowHomePage(IHomeWorld& world, const std::function<bool(QWidget*)>& show,
                   rtl::Ref<svclib::IBaseFuncs> funcs) {
-    static QPointer<Tfrm_UlvHomePage> page;
+    // The host destroys the page with its others; the pointer goes with the plug-in's free.
+    static rtl::TPluginOwned<QPointer<Tfrm_UlvHomePage>> shown;
+    QPointer<Tfrm_UlvHomePage>& page = shown.Get();
     if (!page) page = new Tfrm_UlvHomePage(world, std::move(funcs));
     return show(page);
 }

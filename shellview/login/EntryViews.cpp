@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "rtl/PluginOwned.h"
 #include "shellview/company/f_AddCompanyBMXX.h"
 #include "shellview/company/f_FrmCZYDataCollect.h"
 #include "shellview/company/f_SelectBM.h"
@@ -15,10 +16,11 @@ namespace shellview::login {
 
 namespace {
 
-// The windows made here, until FreeEntryViews deletes them.
+// The windows made here, until FreeEntryViews deletes them; the list goes with the plug-in's
+// free.
 std::vector<QPointer<QWidget>>& Made() {
-    static std::vector<QPointer<QWidget>> made;
-    return made;
+    static rtl::TPluginOwned<std::vector<QPointer<QWidget>>> made;
+    return made.Get();
 }
 
 template <class T>

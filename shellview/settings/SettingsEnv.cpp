@@ -1,6 +1,7 @@
 #include "shellview/settings/SettingsEnv.h"
 
 #include "hostlib/HostMessages.h"
+#include "rtl/PluginOwned.h"
 #include "shellview/settings/f_ZXFJKCDownload.h"
 #include "viewlib/baseforms/FrameMessaging.h"
 
@@ -17,8 +18,8 @@ TSettingsEnv DefaultSettingsEnv() {
 }
 
 TSettingsEnv& SettingsEnv() {
-    static TSettingsEnv env = DefaultSettingsEnv();
-    return env;
+    static rtl::TPluginOwned<TSettingsEnv> env;
+    return env.Get([] { return DefaultSettingsEnv(); });
 }
 
 void SetSettingsEnv(TSettingsEnv env) { SettingsEnv() = std::move(env); }

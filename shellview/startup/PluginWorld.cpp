@@ -53,13 +53,6 @@ rtl::Ref<admincore::IDKDJCompanyManager> GetDUDICompanyManager() {
                                                                        "[DUDICompanyManager]");
 }
 
-// Loaded once and kept while this plug-in is loaded; the host holds its own reference, so the
-// library stays for the life of the process.
-winapi::TLibrary& ServiceLibrary() {
-    static winapi::TLibrary library;
-    return library;
-}
-
 rtl::Ref<svclib::IServiceConfig> FactoryConfig() {
     return rtl::Query<svclib::IServiceConfig>(framework::GetServiceFactory().Get());
 }
@@ -67,7 +60,7 @@ rtl::Ref<svclib::IServiceConfig> FactoryConfig() {
 }  // namespace
 
 bool TPluginWorld::InitServiceLib() {
-    winapi::TLibrary& library = ServiceLibrary();
+    winapi::TLibrary& library = FServiceLibrary;
     if (library.Loaded()) return true;
     // The installation's own service library, the one the host started: the path comes from the
     // installation layout, never from outside input.

@@ -8,6 +8,7 @@
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "rtl/Interface.h"
+#include "winapi/Module.h"
 #include "winapi/TrackedChild.h"
 #include "shellview/startup/FrameActions.h"
 #include "shellview/startup/Startup.h"
@@ -50,6 +51,9 @@ public:
     void LogError(std::string_view text) override;
 
 private:
+    // Loaded once and kept until the world ends, the service library after what the world
+    // holds; the host holds a reference of its own.
+    winapi::TLibrary FServiceLibrary;
     winapi::TTrackedChild FAuxiliary;
 };
 

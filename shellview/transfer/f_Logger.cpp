@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "winapi/UserFolders.h"
 
@@ -123,9 +124,10 @@ void TLogger::LogFmt(std::string_view format, std::initializer_list<rtl::FormatA
 
 namespace {
 
+// Each line is on disk when Log returns: the plug-in's free has nothing to flush.
 std::unique_ptr<TLogger>& TransferLoggerSlot() {
-    static std::unique_ptr<TLogger> logger;
-    return logger;
+    static rtl::TPluginOwned<std::unique_ptr<TLogger>> logger;
+    return logger.Get();
 }
 
 }  // namespace

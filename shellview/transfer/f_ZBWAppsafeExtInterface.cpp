@@ -5,6 +5,7 @@
 
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
 #include "vendors/cryptlib/CryptConfig.h"
 
@@ -162,9 +163,10 @@ int32_t TZBWExtInterface::GetZBWExistUpdate() { return Call(43); }
 
 namespace {
 
+// The device's library is released by the plug-in's free at the latest.
 std::unique_ptr<TZBWExtInterface>& SharedSlot() {
-    static std::unique_ptr<TZBWExtInterface> shared;
-    return shared;
+    static rtl::TPluginOwned<std::unique_ptr<TZBWExtInterface>> shared;
+    return shared.Get();
 }
 
 }  // namespace
