@@ -435,6 +435,8 @@ TEST(ShellViewStartTest, MissingServiceLibraryShowsItsMessageAndFails) {
     EXPECT_FALSE(plugin.InitSubApp(0));
     EXPECT_EQ(boxes, std::vector<std::string>{"初始化基础服务组件异常，请联系服务提供商。"});
     EXPECT_TRUE(plugin.FreeDLLProc());
+    // As the host ends it: what the plug-in keeps between the calls goes with its free.
+    plugin.ServicesFinal();
     hostlib::RegisterHost(nullptr);
 }
 
