@@ -47,7 +47,7 @@ rtl::Ref<admincore::IDKDJCompanyManager> CompanyManager() {
         "创建代扣代缴系统管理接口失败！", "[DUDICompanyManager]");
 }
 
-// The company plug-in's dialog, until the views are released or the plug-in's free.
+// The company windows' department-number dialog, from CreateViews to ReleaseViews.
 std::function<void()>& SetBMBHDialog() {
     static rtl::TPluginOwned<std::function<void()>> show;
     return show.Get();
