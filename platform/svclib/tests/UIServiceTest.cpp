@@ -96,8 +96,7 @@ TEST(ScriptedUIServiceTest, AResultWindowKeepsTheFileItShowed) {
     scripted->ShowResultWindow(report.string(), "继续导入;取消", "结果");
     std::filesystem::remove(report);
     scripted->ShowResultWindow("导入完成。", "关闭", "结果");
-    EXPECT_EQ(scripted->ShownFiles(),
-              (std::vector<std::string>{"共读取[2]条信息\r\n行:3 ", ""}));
+    EXPECT_EQ(scripted->ShownFiles(), (std::vector<std::string>{"共读取[2]条信息\r\n行:3 ", ""}));
     scripted->Clear();
     EXPECT_TRUE(scripted->ShownFiles().empty());
 }

@@ -49,8 +49,7 @@ std::optional<std::filesystem::path> FindConverter() {
 std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
                                     const std::filesystem::path& outDir,
                                     const std::filesystem::path& program,
-                                    std::chrono::milliseconds timeout,
-                                    const TConvertClock& clock) {
+                                    std::chrono::milliseconds timeout, const TConvertClock& clock) {
     std::string name = file.string();
     std::string profile = "-env:UserInstallation=file://" + (outDir / "profile").string();
     std::vector<std::string> args = {

@@ -226,7 +226,8 @@ TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
     auto nobody = good;
     nobody[1] = " ";
     nobody[3] = "";
-    EXPECT_EQ(details::CheckSYYLBXImportRow(nobody, lookup).Message, "【证照号码】为空，无法导入。");
+    EXPECT_EQ(details::CheckSYYLBXImportRow(nobody, lookup).Message,
+              "【证照号码】为空，无法导入。");
 }
 
 }  // namespace
