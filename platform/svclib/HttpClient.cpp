@@ -634,7 +634,7 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
         curl_easy_setopt(h, CURLOPT_CAINFO, FCAFile.c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeOut));
+    // The whole exchange's time-out is Transfer's, on the client's clock.
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
                      static_cast<long>(proxy && FProxyTimeOut > 0 ? FProxyTimeOut : timeOut));
     // An empty proxy also keeps libcurl from taking one from the environment.
@@ -663,7 +663,7 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FMaxAnswerSize));
 
     bool cancelled = false;
-    const auto rc = static_cast<CURLcode>(Transfer(cancelled));
+    const auto rc = static_cast<CURLcode>(Transfer(std::chrono::seconds(timeOut), cancelled));
     exchange.Sent = static_cast<size_t>(bodySize);
     if (cancelled) {
         exchange.Answer.clear();
@@ -700,11 +700,18 @@ bool THttpClient::Cancelled() const {
     return cancel && cancel->load();
 }
 
-int32_t THttpClient::Transfer(bool& cancelled) {
-    // The longest the wait for the socket lasts before the cancel flag is looked at again.
+void THttpClient::SetClock(TClock clock) {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    FClock = clock ? std::move(clock) : TClock(std::chrono::steady_clock::now);
+}
+
+int32_t THttpClient::Transfer(std::chrono::seconds timeOut, bool& cancelled) {
+    // The longest the wait for the socket lasts before the cancel flag and the clock are looked
+    // at again.
     constexpr int PollMs = 50;
     CURL* h = FCurl->Handle;
     CURLM* multi = FCurl->Multi;
+    const auto deadline = FClock() + timeOut;
     if (curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode rc = CURLE_OK;
     for (;;) {
@@ -722,6 +729,10 @@ int32_t THttpClient::Transfer(bool& cancelled) {
             rc = CURLE_GOT_NOTHING;
             while (CURLMsg* msg = curl_multi_info_read(multi, &left))
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+            break;
+        }
+        if (FClock() >= deadline) {
+            rc = CURLE_OPERATION_TIMEDOUT;
             break;
         }
         if (curl_multi_poll(multi, nullptr, 0, PollMs, nullptr) != CURLM_OK) {

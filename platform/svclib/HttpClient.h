@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +61,8 @@ public:
     // The largest answer any request needs: a document of 64 MiB carried as Base64 in JSON, with
     // room. A larger answer is refused while it arrives, before anything is built from it.
     static constexpr int64_t DefaultMaxAnswerSize = int64_t{96} << 20;
+    // The time an exchange's time-out is measured on.
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
     THttpClient();
     ~THttpClient() override;
@@ -90,6 +94,10 @@ public:
                     int32_t flags) override;
     bool PostData(std::string_view address, std::string_view body, std::string& answer) override;
     void SetCancelFlag(const std::atomic<bool>* cancel) override { FCancel = cancel; }
+    // The clock of the time-outs (the steady clock unless set): an exchange that has not ended
+    // when it shows the time-out passed fails as timed out. Read while an exchange runs, on the
+    // exchange's thread.
+    void SetClock(TClock clock);
     std::string ClassName() const override { return "THttpClient"; }
 
 private:
@@ -106,9 +114,9 @@ private:
     bool Perform(TExchange& exchange);
     bool PerformOnce(TExchange& exchange, const std::string& url, long& status,
                      std::string& location);
-    // Runs the prepared transfer until it ends or the cancel flag is set (`cancelled`); libcurl's
-    // code of its end.
-    int32_t Transfer(bool& cancelled);
+    // Runs the prepared transfer until it ends, the cancel flag is set (`cancelled`) or the clock
+    // shows `timeOut` passed (CURLE_OPERATION_TIMEDOUT); libcurl's code of its end.
+    int32_t Transfer(std::chrono::seconds timeOut, bool& cancelled);
     bool Cancelled() const;
     // Header lines of one request: `first` in order, the shared parameters, the extra headers.
     std::vector<std::pair<std::string, std::string>> RequestHeaders(
@@ -136,6 +144,7 @@ private:
     std::string FLogPath;
     std::string FCurrentSerial;
     int64_t FMaxAnswerSize = DefaultMaxAnswerSize;
+    TClock FClock = std::chrono::steady_clock::now;
     // Read by the exchange without the lock: it is set while an exchange runs.
     std::atomic<const std::atomic<bool>*> FCancel{nullptr};
 

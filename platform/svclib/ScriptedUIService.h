@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,10 +62,14 @@ public:
     void QueueText(std::string text) { FAnswers.push_back({mrOk, std::move(text), false, false}); }
 
     const std::vector<Record>& Records() const { return FRecords; }
+    // Of each result window in turn, the bytes of the file it was handed as it showed them (the
+    // caller may remove the file once the window is closed); empty for a text.
+    const std::vector<std::string>& ShownFiles() const { return FShown; }
     size_t PendingAnswers() const { return FAnswers.size(); }
     void Clear() {
         FRecords.clear();
         FAnswers.clear();
+        FShown.clear();
     }
 
     int32_t ShowMessage(std::string_view text, std::string_view caption, MsgKind kind) override {
@@ -123,6 +130,7 @@ public:
                              std::string_view title) override {
         FRecords.push_back({Call::ShowResultWindow, mkInfo, std::string(fileOrText),
                             std::string(title), std::string(buttons)});
+        FShown.push_back(FileText(fileOrText));
         return Next(Answer{LastButton(buttons, "确定"), {}, false, false}).Result;
     }
     // The clipboard is a text the test sets.
@@ -134,6 +142,12 @@ public:
     std::string ClassName() const override { return "TScriptedUIService"; }
 
 private:
+    static std::string FileText(std::string_view fileOrText) {
+        if (fileOrText.empty() || fileOrText.find('\n') != std::string_view::npos) return {};
+        std::ifstream in{std::filesystem::path(fileOrText), std::ios::binary};
+        if (!in) return {};
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     Answer Next(Answer fallback) {
         if (FAnswers.empty()) return fallback;
         Answer a = std::move(FAnswers.front());
@@ -143,6 +157,7 @@ private:
 
     std::vector<Record> FRecords;
     std::deque<Answer> FAnswers;
+    std::vector<std::string> FShown;
     std::vector<rtl::Ref<IProgressView>> FNewViews;
     rtl::Ref<IProgressView> FProgressView = rtl::MakeRef<TSilentProgressView>();
 };

@@ -3,7 +3,6 @@
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -155,7 +154,9 @@ int32_t TUlv_YKYJ_SYYLBXManager::ExportObjects(std::string_view fileName,
 namespace {
 
 // A row of the pension sheet: the row check makes its cells into a policy row, which joins the
-// person's summary of the month.
+// person's summary of the month. Each row is taken or refused on its own: a refused row leaves
+// the person's other rows to their own checks, so that none is lost untold and the outcome does
+// not hang on the order of the rows (a later row may still replace one of the five policies).
 class TSYYLBXRowImport {
 public:
     TSYYLBXRowImport(TUlv_YKYJ_SYYLBXManager& manager, IUlv_YKYJ_SYYLBXSummaryItems& list,
@@ -167,8 +168,7 @@ public:
         details::TSYYLBXImportRow checked = details::CheckSYYLBXImportRow(
             std::span<const std::string, details::SYYLBXImportHeadings.size()>(
                 cells.data(), details::SYYLBXImportHeadings.size()),
-            FLookup, Rejected);
-        if (checked.Skipped) return TParsed::Skip();
+            FLookup);
         if (!checked.Message.empty()) return TParsed::Refuse(std::move(checked.Message));
         return TParsed::Accept(std::move(checked));
     }
@@ -181,7 +181,6 @@ public:
         if (!summary) {
             report.Add("\r\n" + framework::RowLabel(r) + PersonTag(person.Get()) +
                        "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n");
-            Rejected.insert(nsrid);
             return;
         }
         auto row = FManager.NewSYYLBXItem();
@@ -224,11 +223,9 @@ public:
         }
         report.Add("\r\n" + framework::RowLabel(r) + " " + PersonTag(person.Get()) +
                    "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n");
-        Rejected.insert(nsrid);
     }
 
-    // Persons whose later rows are dropped, and the rows taken per person.
-    std::set<std::string> Rejected;
+    // The rows taken per person.
     std::map<std::string, int32_t> AcceptedOf;
 
 private:

@@ -38,19 +38,20 @@ std::optional<rtl::Currency> Amount(const std::string& raw) {
 }  // namespace
 
 TSYYLBXImportRow CheckSYYLBXImportRow(
-    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup,
-    const std::set<std::string>& rejected) {
+    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup) {
     TSYYLBXImportRow row;
     const auto text = [&](Col c) { return rtl::Trim(cells[c]); };
     const std::string zzhm = text(DocNumber);
     const std::string typeName = text(DocType);
-    const std::string tag = "【" + text(Name) + ":" + zzhm + "】";
+    const std::string name = text(Name);
+    const std::string tag = "【" + name + ":" + zzhm + "】";
     const auto fail = [&](std::string_view message) {
         row.Message = tag + std::string(message);
         return row;
     };
     if (zzhm.empty()) {
-        row.Message = "【证照号码】为空，无法导入。";
+        // The name, where the sheet gives one, is all that names the person.
+        row.Message = (name.empty() ? std::string() : tag) + "【证照号码】为空，无法导入。";
         return row;
     }
     if (typeName.empty()) return fail("【证照类型】为空，无法导入。");
@@ -59,10 +60,6 @@ TSYYLBXImportRow CheckSYYLBXImportRow(
     row.Person = lookup.PersonByDocument(zzlx, zzhm);
     if (!row.Person.Found) return fail("在系统中不存在，无法导入");
     if (row.Person.NSRZT != 0) return fail("为【非正常】状态，无法导入");
-    if (rejected.count(row.Person.NSRID) != 0) {
-        row.Skipped = true;
-        return row;
-    }
     row.SYYLZHBH = text(Account);
     row.SBKCYF_Q = text(FirstMonth);
     row.SBKCYF_Z = text(LastMonth);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,11 +32,9 @@ using TSYYLBXImportCells = std::array<std::string, SYYLBXImportHeadings.size()>;
 using ISYYLBXImportLookup = IImportPersonLookup;
 
 struct TSYYLBXImportRow {
-    // Empty when the row passed; else the first failing check's message (with the person's tag
-    // where the check gives one).
+    // Empty when the row passed; else the first failing check's message, led by the person's
+    // tag as the sheet names the person (none when the row names nobody).
     std::string Message;
-    // The person was rejected earlier: the row is dropped without a message.
-    bool Skipped = false;
     TJMImportPerson Person;
     std::string SYYLZHBH;
     std::string SBKCYF_Q;
@@ -50,9 +47,8 @@ struct TSYYLBXImportRow {
 };
 
 // Runs the checks in their order and stops at the first failure; the row's own field checks
-// come last. `rejected` holds the ids of persons whose later rows are skipped.
+// come last. A row is checked on its own, whatever became of the person's other rows.
 TSYYLBXImportRow CheckSYYLBXImportRow(
-    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup,
-    const std::set<std::string>& rejected);
+    std::span<const std::string, SYYLBXImportHeadings.size()> cells, ISYYLBXImportLookup& lookup);
 
 }  // namespace withholdcore::details

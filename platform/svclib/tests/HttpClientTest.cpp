@@ -363,6 +363,45 @@ TEST_F(HttpClientTest, AnAnswerThatIsNotASuccessFailsWithItsStatusAndKeepsItsBod
     EXPECT_EQ(client->GetLastErrorText(), "");
 }
 
+// The time-out runs on the client's clock, which here stands still until the server holds the
+// request and then shows the time it is given: past the time-out, the exchange ends as timed out
+// while the server still holds the answer it would send (a client on the real clock would get
+// that answer after the minute's stall); short of it, the answer is waited for.
+TEST_F(HttpClientTest, AnExchangeTimesOutWhenItsClockShowsTheTimeOutPassed) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::chrono::seconds Shown;
+        std::chrono::milliseconds Stall;
+        bool Posted;
+    } cases[] = {
+        {119s, 100ms, true},
+        {120s, 60s, false},
+    };
+    const auto key = TRouteKey::ByPath("/slow");
+    server.Handle(key, [](const TRequest&) { return TAnswer::Json(R"({"type":"SUCCESS"})"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shown.count());
+        client = rtl::MakeRef<THttpClient>();
+        client->SetCAFile(taxsim::TestCertFile());
+        client->SetServer(0, server.BaseUrl(), server.Port(), 120, 0, 0);
+        const std::chrono::steady_clock::time_point start{};
+        client->SetClock([&] { return start + (server.HeldAnswers() > 0 ? c.Shown : 0s); });
+        server.StallAnswers(key, 1, c.Stall);
+        std::string answer;
+        EXPECT_EQ(client->PostStream(Url("/slow"), "{}", answer, 0), c.Posted)
+            << client->GetLastErrorText();
+        if (c.Posted) {
+            EXPECT_EQ(answer, R"({"type":"SUCCESS"})");
+            continue;
+        }
+        EXPECT_EQ(client->GetLastErrorCode(), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_EQ(client->GetLastErrorText(), "网络通信失败：连接服务器超时");
+        EXPECT_EQ(answer, "");
+        // Ended before the stall did.
+        EXPECT_EQ(server.HeldAnswers(), 1);
+    }
+}
+
 // Each case changes the client or the server from the working set-up of the fixture and posts
 // once; the post must fail with the code given.
 TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes) {
@@ -396,15 +435,6 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
              return t.Url("/a");
          },
          hceCAFile},
-        {"no answer within the time-out",
-         [](HttpClientTest& t) {
-             TAnswer slow = TAnswer::Json("{}");
-             slow.Delay = std::chrono::seconds(60);
-             t.server.QueueAnswer(TRouteKey::ByPath("/slow"), slow);
-             t.client->SetServer(0, t.server.BaseUrl(), t.server.Port(), 1, 0, 0);
-             return t.Url("/slow");
-         },
-         CURLE_OPERATION_TIMEDOUT, "网络通信失败：连接服务器超时"},
         {"answer with a length over the bound",
          [](HttpClientTest& t) {
              t.client->SetMaxAnswerSize(1000);
@@ -474,12 +504,7 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
         client->SetCAFile(taxsim::TestCertFile());
         std::string address = c.Arrange(*this);
         std::string answer;
-        // The time-out case ends after the client's 1 s, the largest answer after reading up to
-        // the default bound over TLS (17 s once on a loaded machine); half the slow answer's 60 s
-        // still tells either from waiting for it.
-        auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(client->PostStream(address, "{}", answer, 0));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_EQ(client->GetLastErrorCode(), c.Code) << client->GetLastErrorText();
         EXPECT_FALSE(client->GetLastErrorText().empty());
         if (*c.Text) EXPECT_EQ(client->GetLastErrorText(), c.Text);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "svclib/Debugger.h"
 #include "svclib/ScriptedUIService.h"
@@ -84,6 +87,20 @@ TEST(ScriptedUIServiceTest, QueuedAnswersInOrderThenDefaults) {
 
 // The dialogs with buttons, headless and scripted: without an answer each takes its last button,
 // the one that decides nothing; the error box is a message of the error kind.
+// A result window handed a file keeps what it showed, as a caller removes its report once the
+// window is closed; a text shows no file.
+TEST(ScriptedUIServiceTest, AResultWindowKeepsTheFileItShowed) {
+    auto scripted = rtl::MakeRef<TScriptedUIService>();
+    const auto report = winapi::NewTempFolder("uireport") / "report.txt";
+    std::ofstream(report, std::ios::binary) << "共读取[2]条信息\r\n行:3 ";
+    scripted->ShowResultWindow(report.string(), "继续导入;取消", "结果");
+    std::filesystem::remove(report);
+    scripted->ShowResultWindow("导入完成。", "关闭", "结果");
+    EXPECT_EQ(scripted->ShownFiles(), (std::vector<std::string>{"共读取[2]条信息\r\n行:3 ", ""}));
+    scripted->Clear();
+    EXPECT_TRUE(scripted->ShownFiles().empty());
+}
+
 TEST(UIServiceButtonsTest, HeadlessAndScriptedAnswerTheLastButtonUnlessTold) {
     auto debugger = rtl::MakeRef<TDebugger>(winapi::NewTempFolder("uilog"));
     auto headless = rtl::MakeRef<TLogUIService>(debugger);

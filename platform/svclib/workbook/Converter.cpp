@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> FindConverter() {
 std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
                                     const std::filesystem::path& outDir,
                                     const std::filesystem::path& program,
-                                    std::chrono::milliseconds timeout) {
+                                    std::chrono::milliseconds timeout, const TConvertClock& clock) {
     std::string name = file.string();
     std::string profile = "-env:UserInstallation=file://" + (outDir / "profile").string();
     std::vector<std::string> args = {
@@ -76,13 +76,13 @@ std::filesystem::path ConvertToXlsx(const std::filesystem::path& file,
     posix_spawnattr_destroy(&attr);
     if (rc != 0) FailConvert(rtl::Format("文件[%s]转换失败：无法启动转换程序。", {name}));
 
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = clock() + timeout;
     int status = 0;
     for (;;) {
         pid_t w = waitpid(pid, &status, WNOHANG);
         if (w == pid) break;
         if (w < 0 && errno != EINTR) FailConvert(rtl::Format("文件[%s]转换失败。", {name}));
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (clock() >= deadline) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             FailConvert(rtl::Format("文件[%s]转换超时。", {name}));

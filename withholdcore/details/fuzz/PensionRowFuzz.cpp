@@ -2,7 +2,6 @@
 // bytes, with lookups that accept most texts so that every check is reached.
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,11 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
     }
     TAnyLookup lookup;
-    const std::set<std::string> rejected{"R1"};
-    const auto row = withholdcore::details::CheckSYYLBXImportRow(cells, lookup, rejected);
+    const auto row = withholdcore::details::CheckSYYLBXImportRow(cells, lookup);
     // A row that passes carries amounts that are not negative, with at most two decimals, a
     // four-character code and months in order.
-    if (row.Message.empty() && !row.Skipped) {
+    if (row.Message.empty()) {
         for (const rtl::Currency& amount : {row.NDBF, row.YDBF, row.BQKCJE})
             if (amount < rtl::Currency() || amount != amount.Round(2)) __builtin_trap();
         if (row.SBKCYF_Q > row.SBKCYF_Z || row.SYYLZHBH.empty()) __builtin_trap();

@@ -3,7 +3,6 @@
 // manager.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -185,7 +184,7 @@ TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
         const char* Message;
     };
     const Case cases[] = {
-        {3, " ", "【证照号码】为空，无法导入。"},
+        {3, " ", "【张三:】【证照号码】为空，无法导入。"},
         {2, "", "【张三:N1】【证照类型】为空，无法导入。"},
         {2, "护照", "【张三:N1】证照类型不符合校验规则，请检查。"},
         {3, "N9", "【张三:N9】在系统中不存在，无法导入"},
@@ -208,16 +207,14 @@ TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
         {5, "202001", "【张三:N1】【申报扣除月份起】不能大于【申报扣除月份止】。"},
     };
     TTableLookup lookup;
-    const std::set<std::string> none;
     for (const auto& c : cases) {
         auto cells = good;
         cells[c.Col] = c.Text;
-        EXPECT_EQ(details::CheckSYYLBXImportRow(cells, lookup, none).Message, c.Message)
+        EXPECT_EQ(details::CheckSYYLBXImportRow(cells, lookup).Message, c.Message)
             << c.Col << " " << c.Text;
     }
-    const auto row = details::CheckSYYLBXImportRow(good, lookup, none);
+    const auto row = details::CheckSYYLBXImportRow(good, lookup);
     EXPECT_EQ(row.Message, "");
-    EXPECT_FALSE(row.Skipped);
     EXPECT_EQ(row.Person.NSRID, "N1");
     EXPECT_EQ(row.SYYLZHBH, "ACC-1");
     EXPECT_EQ(row.BSJYM, "0012");
@@ -225,16 +222,12 @@ TEST(PensionRecordsTest, ImportRowChecksInTheirOrder) {
     EXPECT_EQ(row.YDBF, Money("100"));
     EXPECT_EQ(row.BQKCJE, Money("12.50"));
 
-    // A rejected person's rows are skipped without a message, even when they are bad.
-    auto bad = good;
-    bad[4] = "";
-    const auto skipped = details::CheckSYYLBXImportRow(bad, lookup, {"N1"});
-    EXPECT_TRUE(skipped.Skipped);
-    EXPECT_EQ(skipped.Message, "");
-    // The person checks come before the rejection.
-    bad[3] = "BAD";
-    EXPECT_EQ(details::CheckSYYLBXImportRow(bad, lookup, {"BAD"}).Message,
-              "【张三:BAD】为【非正常】状态，无法导入");
+    // A row that names nobody says only what is missing; the row's label names it.
+    auto nobody = good;
+    nobody[1] = " ";
+    nobody[3] = "";
+    EXPECT_EQ(details::CheckSYYLBXImportRow(nobody, lookup).Message,
+              "【证照号码】为空，无法导入。");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(PensionWorkbookTest, ImportGroupsByPersonWithAtMostFivePolicies) {
         Row("人员P2", Id2, "B4", "100"),
         Row("人员P2", Id2, "B5", "100"),
         Row("人员P2", Id2, "B6", "100"),  // the sixth
-        Row("人员P2", Id2, "", "100"),    // rejected person: skipped without a message
+        Row("人员P2", Id2, "", "100"),    // checked on its own after the person's refused row
         {},                               // blank: skipped, but read
         Row("人员P3", Id3, "C1", "100"),  // abnormal
         Row("人员P1", Id1, "A3", " 12.5"),
@@ -142,6 +142,8 @@ TEST_F(PensionWorkbookTest, ImportGroupsByPersonWithAtMostFivePolicies) {
     for (const std::string& part : {
              std::string("\r\n行:10  【人员P2:110101198501010012】对应的纳税人税延养老保险附表最多"
                          "允许添加5条保单明细，请检查。\r\n"),
+             std::string("\r\n行:11 \r\n【人员P2:110101198501010012】【税延养老账号编号】为空，"
+                         "无法导入。\r\n\r\n"),
              std::string("\r\n行:13 \r\n【人员P3:110101198501010013】为【非正常】状态，无法导入"
                          "\r\n\r\n"),
              std::string("\r\n行:14 \r\n【人员P1:110101198501010011】本期扣除金额必须是数字。"
@@ -149,7 +151,6 @@ TEST_F(PensionWorkbookTest, ImportGroupsByPersonWithAtMostFivePolicies) {
              std::string("\r\n行:15 \r\n【人员P9:110101198501010099】在系统中不存在，无法导入"),
          })
         EXPECT_NE(report.find(part), std::string::npos) << part << report;
-    EXPECT_EQ(report.find("行:11"), std::string::npos);
     EXPECT_EQ(report.find("行:12"), std::string::npos);
 }
 
@@ -157,7 +158,7 @@ TEST_F(PensionWorkbookTest, ImportRejectsPersonsWithoutDeductionAndFailingSummar
     E.StoreIncome(E.Wage, "P2", "0101", "30000", "500");
     const std::string file = Workbook({
         Row("人员P1", Id1, "A1", "100"),  // no deduction on the income rows
-        Row("人员P1", Id1, "A2", "100"),  // skipped
+        Row("人员P1", Id1, "A2", "100"),  // refused on its own
         Row("人员P2", Id2, "B1", "200"), Row("人员P2", Id2, "B2", "200"),  // 400.00 of 500.00
     });
     rtl::Ref<IUlv_YKYJ_SYYLBXSummaryItems> result;
@@ -166,11 +167,12 @@ TEST_F(PensionWorkbookTest, ImportRejectsPersonsWithoutDeductionAndFailingSummar
     const std::string report = Report();
     EXPECT_NE(report.find("共读取[4]条信息，其中[0]条信息正确，可以导入。"), std::string::npos)
         << report;
-    EXPECT_NE(report.find("\r\n行:2 【人员P1:110101198501010011】对应的纳税人未填写税延养老保险"
-                          "费，无需填写税延养老保险附表，请检查。\r\n"),
-              std::string::npos)
-        << report;
-    EXPECT_EQ(report.find("行:3"), std::string::npos);
+    for (const char* row : {"2", "3"})
+        EXPECT_NE(report.find(std::string("\r\n行:") + row +
+                              " 【人员P1:110101198501010011】对应的纳税人未填写税延养老保险费，"
+                              "无需填写税延养老保险附表，请检查。\r\n"),
+                  std::string::npos)
+            << row << report;
     EXPECT_NE(report.find("\r\n【人员P2:110101198501010012】本期扣除金额之和与总税延养老保险费不"
                           "一致，请检查。\r\n"),
               std::string::npos)

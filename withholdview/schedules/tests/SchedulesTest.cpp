@@ -13,6 +13,7 @@
 #include "excel/IExcelService.h"
 #include "framework/f_ServiceFramework.h"
 #include "buildpaths/BuildPaths.h"
+#include "rtl/Text.h"
 #include "testing/ViewFixture.h"
 #include "workbook/Writer.h"
 #include "withholdcore/declare/f_YKYJDeclareInfo.h"
@@ -21,6 +22,7 @@
 #include "withholdcore/details/tests/ReductionTestEnv.h"
 #include "withholdview/schedules/f_FrmYKYJFuBFill_Ins.h"
 #include "withholdview/schedules/f_FrmYKYJInsEdit.h"
+#include "withholdview/schedules/f_YKYJFuBFillCtrl.h"
 #include "withholdview/tests/StepStatesFakes.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
@@ -559,6 +561,88 @@ TEST_F(SchedulesWorkbookTest, PensionTemplateIsTheImportWorkbook) {
     view->pcImportPopSelect(QStringLiteral("pmImportFile"));
     EXPECT_EQ(Count("Ulv_YKYJ_SYYLBXMXB"), 1) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Messages().back(), "导入成功");
+}
+
+// Through the view's import: a refused row of a person names its row and person, and the
+// person's later rows are checked on their own, so that none is dropped untold. A policy row
+// after the refused sixth replaces an earlier one; a person without a pension amount has each of
+// its rows refused. What the clerk then continues with is stored.
+TEST_F(SchedulesWorkbookTest, PensionImportNamesEveryRefusedRowAndChecksLaterRowsOnTheirOwn) {
+    Env.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYYLBX = 600, SRE = 10000 WHERE SYJKBX > 0");
+    const auto& persons = testsupport::TViewFixture::Persons();
+    const testsupport::TViewPerson& a = persons[3];
+    const testsupport::TViewPerson& b = persons[10];
+    const testsupport::TViewPerson& none = persons[0];
+    ASSERT_GT(a.HealthCents, 0);
+    ASSERT_GT(b.HealthCents, 0);
+    ASSERT_EQ(none.HealthCents, 0);
+    const auto row = [](const testsupport::TViewPerson& p, const char* account, const char* ndbf,
+                        const char* bqkcje) {
+        return std::vector<std::string>{"",       p.Name, "居民身份证", p.Id,     account, "201903",
+                                        "201903", "1234", ndbf,         "700.00", bqkcje};
+    };
+    const std::string file = (Client / "养老导入.xlsx").string();
+    {
+        workbook::WorkbookWriter book(file);
+        const size_t sheet = book.AddSheet();
+        const std::vector<std::vector<std::string>> rows = {
+            {"工号", "姓名", "*证照类型", "*证照号码", "*税延养老账号编号", "*申报扣除月份起",
+             "*申报扣除月份止", "*报税校验码", "*年度保费", "*月度保费", "*本期扣除金额"},
+            row(a, "Y1", "8400.00", "120.00"),  // 行:2
+            row(a, "Y2", "8400.00", "120.00"),
+            row(a, "Y3", "8400.00", "120.00"),
+            row(a, "Y4", "8400.00", "120.00"),
+            row(a, "Y5", "8400.00", "120.00"),     // 行:6
+            row(a, "Y6", "8400.00", "120.00"),     // 行:7, the sixth policy
+            row(a, "Y1", "9600.00", "120.00"),     // 行:8, replaces the first
+            row(b, "", "8400.00", "600.00"),       // 行:9, no account
+            row(b, "Z1", "8400.00", "600.00"),     // 行:10
+            row(none, "W1", "8400.00", "100.00"),  // 行:11, no pension amount
+            row(none, "W2", "8400.00", "100.00"),  // 行:12
+        };
+        for (uint32_t r = 0; r < rows.size(); ++r)
+            for (uint32_t c = 0; c < rows[r].size(); ++c) book.WriteText(sheet, r, c, rows[r][c]);
+        book.Close();
+    }
+    TFuBFillController ctrl(TInsKind::Pension);
+    ctrl.FormCreate();
+    ASSERT_TRUE(ctrl.LoadData()) << ::testing::PrintToString(Messages());
+    Env.Env.UI().Clear();
+    Env.Env.UI().QueueText(file);
+    Env.Env.UI().QueueResult(1);  // 继续导入
+    EXPECT_TRUE(ctrl.Import()) << ::testing::PrintToString(Messages());
+
+    ASSERT_EQ(Env.Env.UI().ShownFiles().size(), 1u);
+    const std::string report = rtl::FromGbk(Env.Env.UI().ShownFiles().front());
+    const auto tag = [](const testsupport::TViewPerson& p) {
+        return "【" + p.Name + ":" + p.Id + "】";
+    };
+    const std::string rule = "===================================================";
+    const std::string noAmount =
+        "对应的纳税人未填写税延养老保险费，无需填写税延养老保险附表，请检查。\r\n";
+    const std::string lines[] = {
+        rule + "\r\n共读取[11]条信息，其中[7]条信息正确，可以导入。\r\n" + rule + "\r\n",
+        rule + "\r\n导入信息\r\n" + rule + "\r\n",
+        "\r\n行:7  " + tag(a) + "对应的纳税人税延养老保险附表最多允许添加5条保单明细，请检查。\r\n",
+        "\r\n行:9 \r\n" + tag(b) + "【税延养老账号编号】为空，无法导入。\r\n\r\n",
+        "\r\n行:11 " + tag(none) + noAmount,
+        "\r\n行:12 " + tag(none) + noAmount,
+        "\r\n",
+    };
+    std::string expected;
+    for (const std::string& line : lines) expected += line;
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(Messages().back(), "导入成功");
+
+    const auto stored = [&](const testsupport::TViewPerson& p) {
+        return Env.Env.Text(
+            "SELECT group_concat(SYYLZHBH || '=' || NDBF || '/' || BQKCJE, ' ') "
+            "FROM (SELECT * FROM Ulv_YKYJ_SYYLBXMXB WHERE NSRID = '" +
+            p.NSRID + "' ORDER BY SYYLZHBH)");
+    };
+    EXPECT_EQ(stored(a), "Y1=9600/120 Y2=8400/120 Y3=8400/120 Y4=8400/120 Y5=8400/120");
+    EXPECT_EQ(stored(b), "Z1=8400/600");
+    EXPECT_EQ(Count("Ulv_YKYJ_SYYLBXMXB"), 6);
 }
 
 TEST_F(SchedulesTest, PensionEditor) {

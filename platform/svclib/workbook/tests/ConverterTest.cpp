@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -72,28 +75,46 @@ TEST(ConverterTest, ReadsWhatTheProgramConverted) {
     EXPECT_EQ(test::ReadAllRows(*book).size(), 3u);
 }
 
+// The timeout runs on the given clock, which stands still except where a case makes it show the
+// timeout passed once the program has started: a program that would run for ten minutes is then
+// ended, and gone when the conversion fails.
 TEST(ConverterTest, FailuresAndTimeouts) {
     struct Case {
         const char* Body;
-        int TimeoutMs;
+        bool TimesOut;
         const char* Message;
     } cases[] = {
-        {"exit 1", 5000, "转换失败"},
-        {"exit 0", 5000, "转换失败"},  // nothing written
-        {"sleep 30", 300, "转换超时"},
+        {"exit 1", false, "转换失败"},
+        {"exit 0", false, "转换失败"},  // nothing written
+        // The program's number appears whole, once it is written.
+        {"echo $$ > \"$7/pid.new\"; mv \"$7/pid.new\" \"$7/pid\"; exec sleep 600", true,
+         "转换超时"},
     };
+    // The reader's own timeout: on the real clock it would take two minutes to end the program.
+    const std::chrono::milliseconds timeout = ConvertOptions{}.Timeout;
     for (auto& c : cases) {
+        SCOPED_TRACE(c.Body);
         auto out = winapi::NewTempFolder("convout");
-        auto start = std::chrono::steady_clock::now();
+        const std::filesystem::path pidFile = out / "pid";
+        const auto clock = [&] {
+            const bool started = c.TimesOut && std::filesystem::exists(pidFile);
+            return std::chrono::steady_clock::time_point{} +
+                   (started ? timeout : std::chrono::milliseconds(0));
+        };
         try {
-            ConvertToXlsx(HtmlWorkbook(), out, FakeConverter(c.Body),
-                          std::chrono::milliseconds(c.TimeoutMs));
-            ADD_FAILURE() << c.Body;
+            ConvertToXlsx(HtmlWorkbook(), out, FakeConverter(c.Body), timeout, clock);
+            ADD_FAILURE();
         } catch (const EWorkbookError& e) {
             EXPECT_EQ(e.GetKind(), EWorkbookError::Kind::Convert);
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.Body;
+        if (!c.TimesOut) continue;
+        pid_t pid = 0;
+        std::ifstream(pidFile) >> pid;
+        ASSERT_GT(pid, 0);
+        errno = 0;
+        EXPECT_EQ(kill(pid, 0), -1) << "the program still runs";
+        EXPECT_EQ(errno, ESRCH);
     }
 }
 
