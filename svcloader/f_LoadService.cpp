@@ -4,6 +4,7 @@
 
 #include "framework/f_Exports.h"
 #include "rtl/NoDestructor.h"
+#include "rtl/PluginOwned.h"
 #include "svcloader/core/f_OptionWithNoDataBase.h"
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
 #include "svcloader/include/ulvkhd_gateway.h"
@@ -51,6 +52,9 @@ TModuleState& State() {
     // The manager's end (the environment's final step) before the factory stops.
     last = nullptr;
     svcloader::StopServiceLibraryAtUnload();
+    // Last, what the gateway's own code made to hold until its unload: the services, which may
+    // have used it, are gone; whatever the unmapped library pointed at would be lost.
+    rtl::EndPluginOwned();
 }
 
 void GetManagerProc(IUlv_KHD_Manager** manager) {

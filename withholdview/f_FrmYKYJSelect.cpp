@@ -14,7 +14,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/config/f_SysConfigIntf.h"
 #include "rtl/Exceptions.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
 #include "withholdcore/api/f_Ulv_YKYJ_CategoryIntf.h"
@@ -180,8 +180,8 @@ void Tfrm_SelectBase::CellClicked(int row, int column) {
 // --- income-item chooser
 
 namespace {
-constinit viewlib::TPluginOwned<QPointer<Tfrm_SelectSDXM>> GSelectSDXM;
-constinit viewlib::TPluginOwned<QPointer<Tfrm_SelectFuB>> GSelectFuB;
+constinit rtl::TPluginOwned<QPointer<Tfrm_SelectSDXM>> GSelectSDXM;
+constinit rtl::TPluginOwned<QPointer<Tfrm_SelectFuB>> GSelectFuB;
 
 // Keeps a view over the whole client area of its panel, on top of any view opened there before.
 class TAlignClient : public QObject {

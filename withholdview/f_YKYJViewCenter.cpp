@@ -9,7 +9,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "withholdview/calctax/f_FrmYKYJCalcTax.h"
 #include "withholdview/calctax/f_FrmYKYJReportDeclare.h"
@@ -39,8 +39,8 @@ bool OpenThroughPlatform(std::string_view, const std::string& funcCode, std::str
 }
 
 TOpenFunction& OpenFunction() {
-    static viewlib::TPluginOwned<TOpenFunction> open;
-    return open.Get(OpenThroughPlatform);
+    static rtl::TPluginOwned<TOpenFunction> open;
+    return open.Get([] { return TOpenFunction(OpenThroughPlatform); });
 }
 
 rtl::Ref<admincore::IMenuManager> MenuManager() {

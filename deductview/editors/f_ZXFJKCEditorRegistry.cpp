@@ -3,7 +3,7 @@
 #include <array>
 #include <mutex>
 
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 
 namespace deductview {
 
@@ -15,7 +15,7 @@ struct TEntries {
 };
 
 TEntries& Registry() {
-    static viewlib::TPluginOwned<TEntries> entries;
+    static rtl::TPluginOwned<TEntries> entries;
     return entries.Get();
 }
 

@@ -23,7 +23,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/window/IHostWindows.h"
 #include "rtl/Exceptions.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/SlotGuard.h"
@@ -43,7 +43,7 @@ const QColor TipColor(0xEA, 0xF4, 0xFF);
 const QColor TextColor(0x33, 0x33, 0x33);
 
 std::array<QPointer<TFrm_ZXFJKCList>, 6>& CurrentViews() {
-    static viewlib::TPluginOwned<std::array<QPointer<TFrm_ZXFJKCList>, 6>> views;
+    static rtl::TPluginOwned<std::array<QPointer<TFrm_ZXFJKCList>, 6>> views;
     return views.Get();
 }
 

@@ -9,7 +9,7 @@
 #include "framework/f_MessagePump.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/ViewAccessors.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/views/f_FileInUse.h"
@@ -60,8 +60,8 @@ TZXFJKCActionEnv DefaultZXFJKCActionEnv() {
 }
 
 TZXFJKCActionEnv& ZXFJKCActionEnv() {
-    static viewlib::TPluginOwned<TZXFJKCActionEnv> env;
-    return env.GetFrom(DefaultZXFJKCActionEnv);
+    static rtl::TPluginOwned<TZXFJKCActionEnv> env;
+    return env.Get(DefaultZXFJKCActionEnv);
 }
 
 rtl::Ref<IUlv_ZXFJKC_Manager> TZXFJKCListActions::Manager() const {

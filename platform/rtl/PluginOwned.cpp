@@ -25,19 +25,20 @@ void detail::LinkPluginOwned(TPluginOwnedNode* node) {
 }
 
 void EndPluginOwned() {
-    detail::TPluginOwnedNode* node = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(PluginOwnedLock);
-        node = PluginOwnedHead;
-        PluginOwnedHead = nullptr;
-        for (auto* n = node; n != nullptr; n = n->Next) n->Linked = false;
-    }
-    // Outside the lock: an object's end may use another holder.
-    while (node != nullptr) {
-        detail::TPluginOwnedNode* next = node->Next;
-        node->Next = nullptr;
+    // One at a time, the newest first: an object made while another ends (its destructor used a
+    // holder already ended) is linked in front and ended next, before what it was made from.
+    for (;;) {
+        detail::TPluginOwnedNode* node = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(PluginOwnedLock);
+            node = PluginOwnedHead;
+            if (node == nullptr) return;
+            PluginOwnedHead = node->Next;
+            node->Next = nullptr;
+            node->Linked = false;
+        }
+        // Outside the lock: an object's end may use another holder.
         node->End(node);
-        node = next;
     }
 }
 

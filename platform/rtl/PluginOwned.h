@@ -29,7 +29,8 @@ void LinkPluginOwned(TPluginOwnedNode* node);
 }  // namespace detail
 
 // Ends every object of this library held by a TPluginOwned, the last made first (what an object
-// uses while it is made is made before it). Nothing else of the library may run meanwhile.
+// uses while it is made is made before it); one made again while another ends is ended too.
+// Nothing else of the library may run meanwhile.
 void EndPluginOwned();
 
 template <class T>

@@ -3,10 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GatewayClient.h"
 #include "framework/config/f_InstallSettings.h"
@@ -167,6 +170,67 @@ TEST_F(GatewayLibraryTest, EachPassThroughRequestSendsOnlyItsOwnToken) {
     manager->lpVtbl->Release(manager);
     procs->ReleaseManager();
     library.Proc<TUlvKHD_UnServiceFactory>("UnServiceFactory")();
+}
+
+// The loads whose probe ended, in order (see OwnedProbe.cpp).
+std::vector<int>& ProbesEnded() {
+    static std::vector<int> ended;
+    return ended;
+}
+void ProbeEnded(int load) { ProbesEnded().push_back(load); }
+
+// A caller that unloads the gateway and loads it again in the same process: each unload ends
+// what that load made to hold until its unload, after the services it started are gone; nothing
+// is left for the leak check, and the next load makes its own.
+TEST_F(GatewayLibraryTest, EachUnloadEndsWhatThatLoadHeldUntilItsUnload) {
+    namespace fs = std::filesystem;
+    AddTaxServer("probe-key", "/api/send/data");
+    const fs::path probe =
+        Install.Root() /
+        Install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_OWNED_PROBE_SO), host::ClientEntry);
+    const nlohmann::json request = {{"khdId", 20},
+                                    {"url", "/api/send/data"},
+                                    {"header", Protect(R"({"encryption":false})")},
+                                    {"body", Protect(R"({"a":1})")}};
+    ProbesEnded().clear();
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        void* library = dlopen(probe.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto init =
+            reinterpret_cast<TUlvKHD_InitServiceFactory>(dlsym(library, "InitServiceFactory"));
+        auto uninit =
+            reinterpret_cast<TUlvKHD_UnServiceFactory>(dlsym(library, "UnServiceFactory"));
+        auto procs =
+            reinterpret_cast<TUlvKHD_GetKHDManagerProcs>(dlsym(library, "GetKHDManagerProcs"));
+        auto freeText = reinterpret_cast<TUlvKHD_FreeText>(dlsym(library, "UlvKHD_FreeText"));
+        auto make =
+            reinterpret_cast<void (*)(void (*)(int), int)>(dlsym(library, "OwnedProbe_Make"));
+        ASSERT_TRUE(init && uninit && procs && freeText && make);
+        ASSERT_TRUE(init());
+        IUlv_KHD_Manager* manager = nullptr;
+        procs()->GetManager(&manager);
+        ASSERT_NE(manager, nullptr);
+        // A request that starts the gateway's own services, then the probe.
+        char* reply = nullptr;
+        manager->lpVtbl->DUDIEventNoDataBase(manager, request.dump().c_str(), &reply);
+        EXPECT_EQ(Parsed(reply)["success"], true) << reply;
+        freeText(reply);
+        make(&ProbeEnded, load);
+        // A second use finds the first object.
+        make(&ProbeEnded, -load);
+        manager->lpVtbl->Release(manager);
+        procs()->ReleaseManager();
+        EXPECT_TRUE(uninit());
+        // Withdrawing the record ends nothing: the library is still loaded.
+        EXPECT_EQ(ProbesEnded().size(), static_cast<size_t>(load - 1));
+
+        ASSERT_EQ(dlclose(library), 0);
+        EXPECT_EQ(dlopen(probe.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        std::vector<int> expected;
+        for (int i = 1; i <= load; ++i) expected.push_back(i);
+        EXPECT_EQ(ProbesEnded(), expected);
+    }
 }
 
 TEST_F(GatewayLibraryTest, TheLibraryLiesInTheClientsFolder) {

@@ -2,15 +2,15 @@
 
 #include <exception>
 
+#include "rtl/PluginOwned.h"
 #include "viewlib/cells/f_MainViewData.h"
-#include "viewlib/PluginOwned.h"
 
 namespace shellview::home {
 
 namespace {
 
 TCellEnv& Env() {
-    static viewlib::TPluginOwned<TCellEnv> env;
+    static rtl::TPluginOwned<TCellEnv> env;
     return env.Get();
 }
 

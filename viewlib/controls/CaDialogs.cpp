@@ -10,7 +10,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "svclib/IUIService.h"
 #include "framework/config/f_KjywrInfoIntf.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/CheckBoxes.h"
 #include "viewlib/controls/Panels.h"
 #include "viewlib/controls/SpeedButton.h"
@@ -73,8 +73,8 @@ public:
 }  // namespace
 
 TCaDialogEnv& CaDialogEnv() {
-    static TPluginOwned<TCaDialogEnv> env;
-    return env.GetFrom([] {
+    static rtl::TPluginOwned<TCaDialogEnv> env;
+    return env.Get([] {
         return TCaDialogEnv{DefaultMessageBox, DefaultSaveRemember,
                             [] { return framework::SHCAManager()->GetSHCARember(); },
                             [] { return framework::SHCAManager()->GetPassWord(); }};

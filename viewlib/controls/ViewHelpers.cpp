@@ -14,8 +14,8 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "svclib/IUIService.h"
-#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ResultWindow.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/grid/GridFrame.h"
@@ -73,8 +73,8 @@ QString AddPleaseSelectItem(const QString& items) {
 }
 
 TResultInfoUi& ResultInfoUi() {
-    static TPluginOwned<TResultInfoUi> ui;
-    return ui.GetFrom([] { return TResultInfoUi{UiMessage, ResultWindow}; });
+    static rtl::TPluginOwned<TResultInfoUi> ui;
+    return ui.Get([] { return TResultInfoUi{UiMessage, ResultWindow}; });
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "host/IPlatformManager.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/CaDialogs.h"
 #include "viewlib/controls/ViewHelpers.h"
 
@@ -69,8 +69,8 @@ TTaxServerChecks DefaultTaxServerChecks() {
 }
 
 TTaxServerChecks& TaxServerChecks() {
-    static viewlib::TPluginOwned<TTaxServerChecks> checks;
-    return checks.GetFrom(DefaultTaxServerChecks);
+    static rtl::TPluginOwned<TTaxServerChecks> checks;
+    return checks.Get(DefaultTaxServerChecks);
 }
 
 void ShowInfo(const std::string& text) {

@@ -15,7 +15,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
-#include "viewlib/PluginOwned.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridModel.h"
 #include "withholdcore/api/f_Ulv_YKYJ_SBCBIntf.h"
@@ -34,7 +34,7 @@ using namespace calctax;
 
 namespace {
 
-constinit viewlib::TPluginOwned<QPointer<Tfrm_YKYJCalcTax>> GCalcTax;
+constinit rtl::TPluginOwned<QPointer<Tfrm_YKYJCalcTax>> GCalcTax;
 constexpr const char* Caption = "税款计算";
 constexpr int UnitInfoHeight = 40;
 

@@ -13,8 +13,8 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
-#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/HeaderFit.h"
 #include "withholdview/calctax/f_YKYJCalcTaxEnv.h"
@@ -30,7 +30,7 @@ using namespace calctax;
 
 namespace {
 
-constinit viewlib::TPluginOwned<QPointer<Tfrm_YKYJReportDeclare>> GReportDeclare;
+constinit rtl::TPluginOwned<QPointer<Tfrm_YKYJReportDeclare>> GReportDeclare;
 // A result file larger than this is not read into the memo.
 constexpr std::uintmax_t MaxResultFileBytes = 4 << 20;
 constexpr int MarkColumn = 6;

@@ -14,8 +14,8 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
-#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/IntelligentSearch.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/controls/SlotGuard.h"
@@ -179,8 +179,8 @@ std::vector<TGroupSpec> MakeGroups() {
 }
 
 const std::vector<TGroupSpec>& Groups() {
-    static viewlib::TPluginOwned<const std::vector<TGroupSpec>> groups;
-    return groups.GetFrom(MakeGroups);
+    static rtl::TPluginOwned<const std::vector<TGroupSpec>> groups;
+    return groups.Get(MakeGroups);
 }
 
 QWidget* MakeField(QWidget* parent, const TFieldSpec& layout) {

@@ -17,8 +17,8 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PluginOwned.h"
 #include "rtl/Text.h"
-#include "viewlib/PluginOwned.h"
 #include "viewlib/controls/SlotGuard.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -1362,8 +1362,8 @@ void TFrm_YKYJView_ReportFill::AfterRowSaved(int kind) {
 // --- hooks
 
 TReportFillHooks& ReportFillHooks() {
-    static viewlib::TPluginOwned<TReportFillHooks> hooks;
-    return hooks.GetFrom([] {
+    static rtl::TPluginOwned<TReportFillHooks> hooks;
+    return hooks.Get([] {
         TReportFillHooks h;
         h.PromtImp = [](std::string& month, IUlv_YKYJ_TaxItemManager* manager) {
             auto wage = rtl::Query<IUlv_YKYJ_TaxItemManagerGZXJ>(manager);

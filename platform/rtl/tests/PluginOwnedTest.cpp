@@ -67,6 +67,28 @@ TEST_F(PluginOwnedTest, MakesOnFirstUseOnlyAndEndsAtTheFreeTheLastMadeFirst) {
     EXPECT_EQ(OwnedEvents(), (std::vector<std::string>{"+base", "-base"}));
 }
 
+// An object whose end uses a holder the free already emptied makes that object again: the same
+// free ends it too, before what was made earlier, and leaves nothing for the unload to lose.
+TEST_F(PluginOwnedTest, AnObjectMadeWhileAnotherEndsIsEndedByTheSameFree) {
+    struct TUsesBaseAtItsEnd {
+        TOwnedTracked Own{"late"};
+        ~TUsesBaseAtItsEnd() { OwnedEvents().push_back("late uses " + GetOwnedBase().Name); }
+    };
+    static rtl::TPluginOwned<TOwnedTracked> first;
+    static rtl::TPluginOwned<TUsesBaseAtItsEnd> late;
+    first.Get([] { return TOwnedTracked("first"); });
+    late.Get();
+    GetOwnedBase();
+    rtl::EndPluginOwned();
+    EXPECT_EQ(OwnedEvents(),
+              (std::vector<std::string>{"+first", "+late", "+base", "-base", "+base",
+                                        "late uses base", "-late", "-base", "-first"}));
+    // Nothing was left over for a later free.
+    OwnedEvents().clear();
+    rtl::EndPluginOwned();
+    EXPECT_TRUE(OwnedEvents().empty());
+}
+
 TEST_F(PluginOwnedTest, AMakeThatThrowsKeepsNothingAndTheNextUseTriesAgain) {
     static rtl::TPluginOwned<TOwnedTracked> holder;
     int attempts = 0;
