@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWindow>
 #include <QTimeZone>
+#include <QWindow>
 
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
@@ -300,6 +300,7 @@ bool TPropertyEditLink::PassPressOn(QMouseEvent& press) {
     // makes and which comes only after the button's release.
     list->setAttribute(Qt::WA_NoMouseReplay);
     FCombo->hidePopup();
+    list->setAttribute(Qt::WA_NoMouseReplay, false);
     QMouseEvent again(press.type(), own->mapFromGlobal(global), global, press.button(),
                       press.buttons(), press.modifiers(), press.pointingDevice());
     QCoreApplication::sendEvent(own, &again);
@@ -364,7 +365,8 @@ void TPropertyEditLink::showEvent(QShowEvent* event) {
 
 bool EndOpenEdit(QAbstractItemView& view, QString* refusal) {
     // The editors lie on the viewport; closed ones wait there for their deletion.
-    const auto links = view.viewport()->findChildren<TPropertyEditLink*>(Qt::FindDirectChildrenOnly);
+    const auto links =
+        view.viewport()->findChildren<TPropertyEditLink*>(Qt::FindDirectChildrenOnly);
     for (TPropertyEditLink* link : links) {
         if (link->Closed() || !link->isVisible()) continue;
         if (link->EndEdit()) continue;

@@ -260,9 +260,7 @@ void Tfrm_YKYJInsEdit::EditCell(int row, int column) {
     VSTEdit->editItem(item, column);
 }
 
-bool Tfrm_YKYJInsEdit::EndCellEdit() {
-    return viewlib::EndOpenEdit(*VSTEdit);
-}
+bool Tfrm_YKYJInsEdit::EndCellEdit() { return viewlib::EndOpenEdit(*VSTEdit); }
 
 void Tfrm_YKYJInsEdit::btnBtnPrevClick() {
     if (!EndCellEdit()) return;

@@ -102,7 +102,8 @@ TEST(WizardTest, HeaderTextFitsWhileAStepWorks) {
         rtl::Ref<framework::IKjywrInfo> RegisteCompany(admincore::IDKDJRegisteInfo* r) override {
             QLabel* header = Wizard->lbl1;
             Given = header->contentsRect();
-            const int flags = int(header->alignment()) | (header->wordWrap() ? Qt::TextWordWrap : 0);
+            const int flags =
+                int(header->alignment()) | (header->wordWrap() ? Qt::TextWordWrap : 0);
             Needed = header->fontMetrics().boundingRect(Given, flags, header->text());
             return TFakeRegisteEnv::RegisteCompany(r);
         }
@@ -115,7 +116,8 @@ TEST(WizardTest, HeaderTextFitsWhileAStepWorks) {
         {"4403", "M9", ""},
         {"6501", "M9", ""},
         {"6501", "M7", "明税通"},
-        {"6501", "M7", "明税通企业综合所得与分类所得多单位集中代扣代缴申报及汇算清缴辅助管理工具专业版"},
+        {"6501", "M7",
+         "明税通企业综合所得与分类所得多单位集中代扣代缴申报及汇算清缴辅助管理工具专业版"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -477,8 +477,7 @@ TEST_F(ReductionViewTest, SaveEndsTheEditStillOpen) {
             QApplication::processEvents();
             auto openCell = [&](int column) -> QWidget* {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                const QRect r =
-                    edit->VSTEdit->visualRect(edit->VSTEdit->model()->index(0, column));
+                const QRect r = edit->VSTEdit->visualRect(edit->VSTEdit->model()->index(0, column));
                 QTest::mouseClick(edit->VSTEdit->viewport(), Qt::LeftButton, {}, r.center());
                 QApplication::processEvents();
                 auto* link = edit->VSTEdit->viewport()->findChild<viewlib::TPropertyEditLink*>();
@@ -486,9 +485,7 @@ TEST_F(ReductionViewTest, SaveEndsTheEditStillOpen) {
             };
             // The other cells filled and ended by Enter.
             const std::pair<int, std::function<void(QWidget*)>> fill[] = {
-                {1, choose("残疾减征", false)},
-                {2, choose("性质一", false)},
-                {3, type("123.45")}};
+                {1, choose("残疾减征", false)}, {2, choose("性质一", false)}, {3, type("123.45")}};
             for (const auto& [column, change] : fill) {
                 if (column == c.Column) continue;
                 QWidget* control = openCell(column);
