@@ -16,7 +16,8 @@ class QPushButton;
 
 namespace host {
 
-// The progress view of the desktop: a small window with the caption, a bar and a "取消" button.
+// The progress view of the desktop: a small window with the caption, a bar and a "取消" button,
+// modal to the whole application while shown.
 // Managers poll GetCancelled; every change pumps the event queue so the window repaints and the
 // button is heard while the caller works in the GUI thread. A caption holding "%d" counters gets
 // them filled with position and maximum ("导入[%d/%d]" shows "导入[3/10]").

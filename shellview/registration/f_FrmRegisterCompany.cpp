@@ -66,13 +66,16 @@ TFrmRegisteCompany::TFrmRegisteCompany(IRegisteEnv& env, QWidget* parent)
     pnlHeader->setGeometry(0, 0, WizardWidth, 65);
     pnlHeader->SetColor(QColor(29, 95, 168));
     pnlHeader->installEventFilter(this);
-    lbl1 = new QLabel(TextWelcome, pnlHeader);
-    lbl1->setObjectName("lbl1");
-    lbl1->setGeometry(24, 0, 560, 65);
-    lbl1->setStyleSheet("color: white; font-weight: bold; font-size: 14px;");
     lbl_NetConfig = new QLabel("<u>网络设置</u>", pnlHeader);
     lbl_NetConfig->setObjectName("lbl_NetConfig");
     lbl_NetConfig->setGeometry(WizardWidth - 140, 0, 70, 65);
+    lbl1 = new QLabel(TextWelcome, pnlHeader);
+    lbl1->setObjectName("lbl1");
+    // The welcome names the product, whose name may be long: the text has all the header up to
+    // the link and wraps onto a second line rather than being cut.
+    lbl1->setGeometry(24, 0, lbl_NetConfig->x() - 24 - 12, 65);
+    lbl1->setWordWrap(true);
+    lbl1->setStyleSheet("color: white; font-weight: bold; font-size: 14px;");
     lbl_NetConfig->setStyleSheet("color: white;");
     lbl_NetConfig->setCursor(Qt::PointingHandCursor);
     lbl_NetConfig->installEventFilter(this);

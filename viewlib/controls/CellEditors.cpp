@@ -5,7 +5,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimeZone>
+#include <QWindow>
 
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
@@ -42,6 +44,8 @@ TPropertyEditLink::TPropertyEditLink(TEditorKind kind, QWidget* parent)
             FCombo = new TUlvComboBox(this);
             FCombo->TabOnEnter = false;
             FCombo->installEventFilter(this);
+            // The list's own window: presses outside it arrive there while it is open.
+            FCombo->view()->window()->installEventFilter(this);
             break;
         case TEditorKind::Search:
             FSearch = new TIntelligentSearch(this);
@@ -149,6 +153,7 @@ QVariant TPropertyEditLink::CellValue() const {
 }
 
 void TPropertyEditLink::ShowError(const QString& error) {
+    FRefusal = error;
     if (FEdit) {
         FEdit->SetCustomedHintText(error);
     } else if (FCombo) {
@@ -158,6 +163,12 @@ void TPropertyEditLink::ShowError(const QString& error) {
     } else if (FSearch) {
         FSearch->SetCustomedHintText(error);
     }
+}
+
+QString TPropertyEditLink::Refusal() const {
+    // A derived link refusing a date leaves the reason in the date edit's hint.
+    if (FRefusal.isEmpty() && FDate && FDate->ErrorState()) return FDate->HintText();
+    return FRefusal;
 }
 
 QString TPropertyEditLink::FieldCaption() const {
@@ -273,7 +284,36 @@ void TPropertyEditLink::Close(int move, bool refocus) {
     }
 }
 
+bool TPropertyEditLink::PassPressOn(QMouseEvent& press) {
+    QWidget* list = FCombo->view()->window();
+    const QPointF global = press.globalPosition();
+    const QPoint at = global.toPoint();
+    if (list->rect().contains(list->mapFromGlobal(at)) ||
+        FCombo->rect().contains(FCombo->mapFromGlobal(at)))
+        return false;  // inside the list or on the box: the list's own handling
+    // Only within this window, which the list lies over (the window under it is not asked: a
+    // platform without stacking may name another).
+    QWidget* top = window();
+    QWindow* own = top->windowHandle();
+    if (!own || !top->rect().contains(top->mapFromGlobal(at))) return false;
+    // Closed here, without the platform's own replay of the press, which not every platform
+    // makes and which comes only after the button's release.
+    list->setAttribute(Qt::WA_NoMouseReplay);
+    FCombo->hidePopup();
+    list->setAttribute(Qt::WA_NoMouseReplay, false);
+    QMouseEvent again(press.type(), own->mapFromGlobal(global), global, press.button(),
+                      press.buttons(), press.modifiers(), press.pointingDevice());
+    QCoreApplication::sendEvent(own, &again);
+    return true;
+}
+
 bool TPropertyEditLink::eventFilter(QObject* watched, QEvent* event) {
+    if (FCombo && watched == FCombo->view()->window()) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            PassPressOn(*static_cast<QMouseEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut) {
         // The focus went to another widget of the window (not to a message box, a menu or
         // another window): the edit ends once the focus has settled.
@@ -321,6 +361,19 @@ void TPropertyEditLink::showEvent(QShowEvent* event) {
     if (FSearch && OnInitIntelligentSearch) OnInitIntelligentSearch(FSearch);
     if (QWidget* c = Control()) c->setFocus();
     if (FEdit) FEdit->selectAll();
+}
+
+bool EndOpenEdit(QAbstractItemView& view, QString* refusal) {
+    // The editors lie on the viewport; closed ones wait there for their deletion.
+    const auto links =
+        view.viewport()->findChildren<TPropertyEditLink*>(Qt::FindDirectChildrenOnly);
+    for (TPropertyEditLink* link : links) {
+        if (link->Closed() || !link->isVisible()) continue;
+        if (link->EndEdit()) continue;
+        if (refusal) *refusal = link->Refusal();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace viewlib

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAbstractItemView;
+class QMouseEvent;
 
 // The in-place editors of the grids' cells: by kind a text edit, a number edit, a date edit, a
 // combo box or a search box laid over the cell. Enter and Tab end the editing (a value the
@@ -72,6 +73,8 @@ public:
     // as EndEdit takes it, but a refused one cannot keep the editor open.
     void EndEditByView();
     bool Closed() const { return FClosed; }
+    // Why the last end of the edit refused the value; empty once a value was taken.
+    QString Refusal() const;
 
 protected:
     // Takes the edited value: the cell's own way writes it into the cell through the model and
@@ -93,6 +96,10 @@ private:
     void FocusLeft();
     bool HoldsFocus() const;
     QModelIndex CellIndex() const;
+    // A press outside the open drop-down list: the list closes and the press goes on to the
+    // widget of this window it was aimed at (a button, another cell), so that one click on
+    // "保存" both ends the edit and saves. False when the press is left to the list.
+    bool PassPressOn(QMouseEvent& press);
 
     TEditorKind FKind;
     TUlvEdit* FEdit = nullptr;
@@ -104,6 +111,13 @@ private:
     bool FStarted = false;
     bool FClosed = false;
     bool FEnding = false;
+    QString FRefusal;
 };
+
+// Ends the cell edit open in `view` by its editor's own path, as Enter does, before the window
+// acts on the rows (a save, a move to another record): true when none is open or its value was
+// taken; false when the value was refused, the editor then staying open and `refusal` (if
+// given) holding why.
+bool EndOpenEdit(QAbstractItemView& view, QString* refusal = nullptr);
 
 }  // namespace viewlib

@@ -277,19 +277,29 @@ void Tfrm_YKYJJMSEEdit::EditCell(int row, int column) {
     VSTEdit->editItem(item, column);
 }
 
+bool Tfrm_YKYJJMSEEdit::EndCellEdit() {
+    // The focus leaving the cell ends its edit only once the click is handled, after the
+    // save: the edit is ended here, and a value the cell refuses stops the button.
+    QString refusal;
+    if (viewlib::EndOpenEdit(*VSTEdit, &refusal)) return true;
+    Ctrl.CellRefused(refusal.toStdString());
+    return false;
+}
+
 void Tfrm_YKYJJMSEEdit::btnBtnPrevClick() {
+    if (!EndCellEdit()) return;
     if (Ctrl.Navigate(false)) ShowHeader();
     UpdateButtons();
 }
 
 void Tfrm_YKYJJMSEEdit::btnBtnNextClick() {
+    if (!EndCellEdit()) return;
     if (Ctrl.Navigate(true)) ShowHeader();
     UpdateButtons();
 }
 
 void Tfrm_YKYJJMSEEdit::btnSaveClick() {
-    // A cell still being edited is taken first.
-    if (QWidget* editor = VSTEdit->focusWidget(); editor && editor != VSTEdit) VSTEdit->setFocus();
+    if (!EndCellEdit()) return;
     Ctrl.SaveClicked();
 }
 

@@ -56,6 +56,8 @@ protected:
 
 private:
     void ShowHeader();
+    // Ends the cell edit still open: false when the cell refused its value (the reason told).
+    bool EndCellEdit();
     void RefreshGrid();
     void UpdateButtons();
 };

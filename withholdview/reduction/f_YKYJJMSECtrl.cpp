@@ -546,6 +546,10 @@ bool TJMSEEditController::SaveClicked() {
     return saved;
 }
 
+void TJMSEEditController::CellRefused(const std::string& reason) {
+    if (!reason.empty()) Say(reason);
+}
+
 bool TJMSEEditController::Navigate(bool forward) {
     if (Modified) {
         const int32_t answer =

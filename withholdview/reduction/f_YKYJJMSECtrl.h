@@ -121,6 +121,8 @@ public:
     bool DoSave();
     // "保存": DoSave, then the grid again.
     bool SaveClicked();
+    // A button found a cell's edit refusing its value: nothing is done, the reason is told.
+    void CellRefused(const std::string& reason);
     // "上一条" / "下一条": true when the editor moved to another summary.
     bool Navigate(bool forward);
 

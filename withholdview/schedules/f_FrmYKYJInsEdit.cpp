@@ -84,11 +84,6 @@ public:
     viewlib::TPropertyEditLink* Active() const {
         return qobject_cast<viewlib::TPropertyEditLink*>(FActive.data());
     }
-    // Ends the open edit by its own path, as Enter does; true when none is open or it ended.
-    bool EndOpen() {
-        viewlib::TPropertyEditLink* link = Active();
-        return !link || link->Closed() || link->EndEdit();
-    }
     // Closes the open editor without taking its text (the rows changed under it).
     void Discard() {
         if (FActive) emit const_cast<TEditDelegate*>(this)->closeEditor(FActive, NoHint);
@@ -265,9 +260,7 @@ void Tfrm_YKYJInsEdit::EditCell(int row, int column) {
     VSTEdit->editItem(item, column);
 }
 
-bool Tfrm_YKYJInsEdit::EndCellEdit() {
-    return static_cast<TEditDelegate*>(VSTEdit->itemDelegate())->EndOpen();
-}
+bool Tfrm_YKYJInsEdit::EndCellEdit() { return viewlib::EndOpenEdit(*VSTEdit); }
 
 void Tfrm_YKYJInsEdit::btnBtnPrevClick() {
     if (!EndCellEdit()) return;

@@ -456,43 +456,65 @@ TEST_F(EditorsTest, ChildrensEducationUnsetDatesOpenEmpty) {
     EXPECT_EQ(Runner.Count, 1);
 }
 
-// "保存" pressed while a cell's drop-down editor is still open: the list's choice made by the
-// keys, the editor not yet left. The open edit is ended and saved with the record.
+// "保存" pressed while a cell's drop-down editor is still open, the choice made and the editor
+// not yet left: the open edit is ended and saved with the record, also when the list is open
+// again and the click on "保存" only reaches it through the window, as the clerk's does.
 TEST_F(EditorsTest, ChildrensEducationSaveEndsAnOpenDropDownEditor) {
     auto manager = Manager<deductcore::IUlv_ZXFJKC_ZNJYManager>();
     Store(Env, *manager, "P1", {Child()});
-    List.Load(*manager);
-    ASSERT_EQ(List.Records->GetCount(), 1);
-    auto record = List.Focus(0);
-    Runner.Drive = [&](QDialog& dialog) {
-        auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
-        viewlib::TVSTGridViewer& grid = *form.VSTEdit;
-        ASSERT_EQ(Cell(grid, 0, 13), "50");
-        TZXFJKCEditLink* link = ClickCell(grid, 0, 13);
-        ASSERT_TRUE(link && link->Combo());
-        QComboBox* combo = link->Combo();
-        QTest::mouseClick(combo, Qt::LeftButton);
-        QApplication::processEvents();
-        QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(list->isVisible()) << "the list is open";
-        QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
-        QApplication::processEvents();
-        ASSERT_EQ(combo->currentText().toStdString(), "100");
-        ASSERT_EQ(grid.Frame().Editing(), link) << "the editor is still open";
-        Env.UI().Clear();
-        QTest::mouseClick(form.btnSave, Qt::LeftButton);
-        QApplication::processEvents();
-        EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
-        EXPECT_EQ(grid.Frame().Editing(), nullptr);
-        EXPECT_EQ(Cell(grid, 0, 13), "100");
-        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    struct Case {
+        const char* Name;
+        Qt::Key Key;  // in the list: from the shown value to the chosen one
+        const char* Shown;
+        const char* Chosen;
+        bool ListOpen;  // opened again once the choice is made
     };
-    List.Open(TZXFJKCKind::ZNJY, record.Get());
-    EXPECT_EQ(Runner.Count, 1);
-    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P1' AND "
-                        "FPBL = 100"),
-              1);
+    const Case cases[] = {{"list closed", Qt::Key_Down, "50", "100", false},
+                          {"list open again", Qt::Key_Up, "100", "50", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List.Load(*manager);
+        ASSERT_EQ(List.Records->GetCount(), 1);
+        auto record = List.Focus(0);
+        Runner.Drive = [&](QDialog& dialog) {
+            auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
+            viewlib::TVSTGridViewer& grid = *form.VSTEdit;
+            ASSERT_EQ(Cell(grid, 0, 13), c.Shown);
+            TZXFJKCEditLink* link = ClickCell(grid, 0, 13);
+            ASSERT_TRUE(link && link->Combo());
+            QComboBox* combo = link->Combo();
+            QTest::mouseClick(combo, Qt::LeftButton);
+            QApplication::processEvents();
+            QAbstractItemView* list = combo->view();
+            ASSERT_TRUE(list->isVisible()) << "the list is open";
+            QTest::keyClick(list, c.Key);
+            QTest::keyClick(list, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_EQ(combo->currentText().toStdString(), c.Chosen);
+            if (c.ListOpen) {
+                QTest::mouseClick(combo, Qt::LeftButton);
+                QApplication::processEvents();
+                ASSERT_TRUE(list->isVisible()) << "the list is open again";
+            }
+            ASSERT_EQ(grid.Frame().Editing(), link) << "the editor is still open";
+            Env.UI().Clear();
+            QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                              form.btnSave->mapTo(&form, form.btnSave->rect().center()));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+            EXPECT_EQ(Env.Messages(), std::vector<std::string>{"保存成功！"});
+            EXPECT_EQ(grid.Frame().Editing(), nullptr);
+            EXPECT_EQ(Cell(grid, 0, 13), c.Chosen);
+            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        };
+        const int before = Runner.Count;
+        List.Open(TZXFJKCKind::ZNJY, record.Get());
+        EXPECT_EQ(Runner.Count, before + 1);
+        EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYMXB WHERE NSRID = 'P1' AND "
+                            "FPBL = " +
+                            std::string(c.Chosen)),
+                  1);
+    }
 }
 
 TEST_F(EditorsTest, ChildrensEducationAwaitingFeedbackLocksTheSpouseToo) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "deductview/import/f_ZXFJKC_View_Manager.h"
 #include "host/shell/HostProgressView.h"
@@ -136,6 +137,8 @@ TEST_F(ImportScreensTest, TheProgressViewMovesAndItsCancelButtonStopsTheRun) {
     ASSERT_TRUE(Until([&] { return !Manager->Running(); }));
     EXPECT_FALSE(progress->Window()->isVisible());
     EXPECT_NE(Manager->Summary().find("用户终止操作"), std::string::npos);
+    // The progress window is modal while it shows; besides it only the summary came.
+    std::erase(Titles, "进度");
     EXPECT_EQ(Titles, std::vector<std::string>{"导入"}) << "no repair question";
 }
 

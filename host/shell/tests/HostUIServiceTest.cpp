@@ -477,6 +477,52 @@ TEST(HostProgressViewTest, RunsOnItsOwnUntilStoppedOrAtItsEnd) {
     view.Finish();
 }
 
+// While the work shows its progress, the window behind takes no click: a second click on the
+// action button starts nothing; 取消 still stops the work. The clicks go through the windows,
+// as the clerk's do.
+TEST(HostProgressViewTest, TheWindowsBehindTakeNoInputWhileShown) {
+    THostUIService ui([](const std::string&) {});
+    QWidget behind;
+    behind.resize(300, 120);
+    auto* action = new QPushButton(QStringLiteral("导入"), &behind);
+    action->setGeometry(20, 20, 120, 32);
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    auto click = [](QWidget* widget) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(top, widget->rect().center()));
+    };
+    int started = 0;
+    bool cancelled = false;
+    rtl::Ref<svclib::IProgressView> view = ui.NewProgressView();
+    QObject::connect(action, &QPushButton::clicked, [&] {
+        ++started;
+        view->Start("导入[%d/%d]", 100, "进度");
+        for (int32_t i = 0; i < 100; ++i) {
+            if (i == 1) {
+                QDialog* window = static_cast<THostProgressView*>(view.Get())->Window();
+                EXPECT_EQ(QApplication::activeModalWidget(), window);
+                click(action);
+                click(window->findChild<QPushButton*>());
+            }
+            if (view->GetCancelled()) {
+                cancelled = true;
+                break;
+            }
+            view->StepIt();
+        }
+        view->Finish();
+    });
+    click(action);
+    EXPECT_EQ(started, 1) << "the click behind the progress started a second import";
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(view->GetVisible());
+    // Once it is gone, the window behind is the clerk's again.
+    click(action);
+    EXPECT_EQ(started, 2);
+}
+
 // Managers working in a thread of their own move the view without touching widgets.
 TEST(HostProgressViewTest, AWorkerThreadOnlyKeepsTheNumbers) {
     auto view = rtl::MakeRef<THostProgressView>();

@@ -115,6 +115,31 @@ TEST(ScreensTest, WizardAtEachDetailPage) {
     wizard.hide();
 }
 
+// The wizard while a step works: the registration of the company under way, "下一步" held; the
+// product's name long enough to wrap the welcome onto a second line.
+TEST(ScreensTest, WizardWhileAStepWorks) {
+    struct TWatchedEnv : TFakeRegisteEnv {
+        TFrmRegisteCompany* Wizard = nullptr;
+        std::string SubAppName(std::string_view) override {
+            return "明税通企业综合所得与分类所得多单位集中代扣代缴申报及汇算清缴辅助管理工具专业版";
+        }
+        rtl::Ref<framework::IKjywrInfo> RegisteCompany(admincore::IDKDJRegisteInfo* r) override {
+            testsupport::SaveScreenshot(*Wizard, Name("wizard_working").c_str());
+            return TFakeRegisteEnv::RegisteCompany(r);
+        }
+    } env;
+    env.SystemCode = "M7";
+    TFrmRegisteCompany wizard(env);
+    env.Wizard = &wizard;
+    wizard.show();
+    auto* identity = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage());
+    ASSERT_TRUE(identity);
+    testenv::TypeNumberTwice(identity);
+    wizard.btnNextClick();
+    EXPECT_EQ(wizard.CurrentIndex(), 1);
+    wizard.hide();
+}
+
 TEST(ScreensTest, OnePageWizard) {
     TFakeRegisteEnv env;
     env.LogInByMorvel = true;

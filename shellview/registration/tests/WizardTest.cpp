@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +88,57 @@ TEST(WizardTest, WelcomeTextByRegion) {
         env.HostCodes = c.Codes;
         env.SystemCode = c.System;
         EXPECT_EQ(WelcomeText(env), c.Text) << c.Region;
+    }
+}
+
+// The header's welcome text fits the header whole while a step works, also with a product
+// name long enough to need a second line.
+TEST(WizardTest, HeaderTextFitsWhileAStepWorks) {
+    struct TNamedEnv : TFakeRegisteEnv {
+        std::string Name = "明税通";
+        TFrmRegisteCompany* Wizard = nullptr;
+        QRect Needed, Given;
+        std::string SubAppName(std::string_view) override { return Name; }
+        rtl::Ref<framework::IKjywrInfo> RegisteCompany(admincore::IDKDJRegisteInfo* r) override {
+            QLabel* header = Wizard->lbl1;
+            Given = header->contentsRect();
+            const int flags =
+                int(header->alignment()) | (header->wordWrap() ? Qt::TextWordWrap : 0);
+            Needed = header->fontMetrics().boundingRect(Given, flags, header->text());
+            return TFakeRegisteEnv::RegisteCompany(r);
+        }
+    };
+    struct TCase {
+        const char* Region;
+        const char* System;
+        std::string Name;
+    } cases[] = {
+        {"4403", "M9", ""},
+        {"6501", "M9", ""},
+        {"6501", "M7", "明税通"},
+        {"6501", "M7",
+         "明税通企业综合所得与分类所得多单位集中代扣代缴申报及汇算清缴辅助管理工具专业版"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNamedEnv env;
+        env.Region = c.Region;
+        env.SystemCode = c.System;
+        env.Name = c.Name;
+        TFrmRegisteCompany wizard(env);
+        env.Wizard = &wizard;
+        TScriptedRunner runner([&](QDialog&) {
+            auto* identity = dynamic_cast<TFrameBaseInfo_STD*>(wizard.CurrentPage());
+            ASSERT_TRUE(identity);
+            testenv::TypeNumberTwice(identity);
+            QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+        });
+        rtl::Ref<framework::IKjywrInfo> company;
+        wizard.ShowRegiste(company);
+        ASSERT_FALSE(env.Given.isEmpty()) << "the step ran";
+        EXPECT_TRUE(env.Given.contains(env.Needed))
+            << "needs " << env.Needed.width() << "x" << env.Needed.height() << " of "
+            << env.Given.width() << "x" << env.Given.height();
     }
 }
 

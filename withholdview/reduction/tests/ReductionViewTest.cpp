@@ -18,6 +18,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "buildpaths/BuildPaths.h"
 #include "workbook/Writer.h"
+#include "viewlib/controls/CellEditors.h"
 #include "viewlib/controls/PopControl.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -428,6 +429,95 @@ TEST_F(ReductionViewTest, ThroughTheHostWithMouseAndKeyboard) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), "V14 0101 0 A01 X1 12345"), stored.end());
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));
     view->close();
+}
+
+// 保存 clicked while a cell's editor is still open, its value changed and not ended: the edit
+// is ended first; a value the cell takes is saved, one it refuses saves nothing and is told.
+// The click goes through the window, as the clerk's does, also with the drop-down list open.
+TEST_F(ReductionViewTest, SaveEndsTheEditStillOpen) {
+    struct Case {
+        const char* Name;
+        int Column;  // the cell left open
+        std::function<void(QWidget* control)> Change;
+        std::string Stored;  // the detail row stored, empty for none
+        std::string Told;
+    };
+    auto choose = [](const char* text, bool listOpen) {
+        return [text, listOpen](QWidget* control) {
+            auto* combo = qobject_cast<QComboBox*>(control);
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
+            if (listOpen) combo->showPopup();
+        };
+    };
+    auto type = [](const char* text) {
+        return [text](QWidget* control) {
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        };
+    };
+    const Case cases[] = {
+        {"nature chosen", 2, choose("性质一", false), "V14 0101 0 A01 X1 12345", "保存成功。"},
+        {"nature chosen, list open", 2, choose("性质三", true), "V14 0101 0 A01 X3 12345",
+         "保存成功。"},
+        {"amount typed", 3, type("123.45"), "V14 0101 0 A01 X1 12345", "保存成功。"},
+        {"amount refused", 3, type("-5"), "", "项目[减免税额]不能小于零！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Env.Env.Exec("DELETE FROM Ulv_YKYJ_JMMXB WHERE NSRID = 'V14'");
+        Env.Env.UI().Clear();
+        auto view = OpenView();
+        Dialogs.Handler = [&](QDialog& d) {
+            auto* edit = dynamic_cast<Tfrm_YKYJJMSEEdit*>(&d);
+            if (!edit) return int(QDialog::Rejected);
+            edit->show();
+            QApplication::processEvents();
+            auto openCell = [&](int column) -> QWidget* {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const QRect r = edit->VSTEdit->visualRect(edit->VSTEdit->model()->index(0, column));
+                QTest::mouseClick(edit->VSTEdit->viewport(), Qt::LeftButton, {}, r.center());
+                QApplication::processEvents();
+                auto* link = edit->VSTEdit->viewport()->findChild<viewlib::TPropertyEditLink*>();
+                return link ? link->Control() : nullptr;
+            };
+            // The other cells filled and ended by Enter.
+            const std::pair<int, std::function<void(QWidget*)>> fill[] = {
+                {1, choose("残疾减征", false)}, {2, choose("性质一", false)}, {3, type("123.45")}};
+            for (const auto& [column, change] : fill) {
+                if (column == c.Column) continue;
+                QWidget* control = openCell(column);
+                if (!control) return int(QDialog::Rejected);
+                change(control);
+                QTest::keyClick(control, Qt::Key_Return);
+                QApplication::processEvents();
+            }
+            QWidget* control = openCell(c.Column);
+            EXPECT_NE(control, nullptr);
+            if (!control) return int(QDialog::Rejected);
+            c.Change(control);
+            QTest::mouseClick(edit->windowHandle(), Qt::LeftButton, {},
+                              edit->btnSave->mapTo(edit, edit->btnSave->rect().center()));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(edit->Ctrl.Modified, c.Stored.empty()) << "what was refused stays to save";
+            edit->hide();
+            return int(QDialog::Accepted);
+        };
+        view->VSTJS->setCurrentItem(view->VSTJS->topLevelItem(1));  // 朱琳, 123.45
+        view->btnEditClick();
+        std::vector<std::string> v14;
+        for (const std::string& row : StoredDetails())
+            if (row.rfind("V14 ", 0) == 0) v14.push_back(row);
+        if (c.Stored.empty())
+            EXPECT_TRUE(v14.empty());
+        else
+            EXPECT_EQ(v14, std::vector<std::string>{c.Stored});
+        EXPECT_TRUE(Shown(c.Told)) << ::testing::PrintToString(Messages());
+        view->close();
+    }
 }
 
 }  // namespace
