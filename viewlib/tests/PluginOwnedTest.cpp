@@ -1,8 +1,12 @@
 #include "viewlib/PluginOwned.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/f_ServiceFramework.h"
@@ -85,6 +89,29 @@ TEST_F(PluginOwned, GetFromAsksTheMakerOnlyForTheFirstUse) {
     table.GetFrom(make);
     EXPECT_EQ(made, 2);
     table.Reset();
+}
+
+// Says so on stderr with one write when it ends, for the parent of a process that ends.
+struct TEndSaid {
+    ~TEndSaid() {
+        static constexpr char Text[] = "owned object ended\n";
+        if (::write(STDERR_FILENO, Text, sizeof Text - 1) < 0) std::abort();
+    }
+};
+
+constinit TPluginOwned<TEndSaid> Said;
+
+// exit() on a worker thread while the GUI thread still works with what the plug-in made: the
+// module's end at the process's end leaves the objects to the threads that still run (their
+// unload ends them, as above).
+TEST(PluginOwnedDeathTest, TheProcessesEndLeavesTheObjectsToTheThreadsStillRunning) {
+    EXPECT_EXIT(
+        {
+            Said.Get();
+            std::thread([] { std::exit(7); }).detach();
+            for (;;) ::pause();
+        },
+        testing::ExitedWithCode(7), testing::Not(testing::HasSubstr("owned object ended")));
 }
 
 }  // namespace
