@@ -53,6 +53,7 @@ QDialog* THostProgressView::EnsureWindow() {
         return nullptr;
     if (FWindow) return FWindow;
     FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    FWindow->setObjectName(WindowName);
     FWindow->setWindowTitle(ProgressText(FTitle.empty() ? "进度" : FTitle));
     FWindow->setMinimumWidth(360);
     FLabel = new QLabel(FWindow);
