@@ -9,6 +9,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "DBBackup.h"
 #include "HostPortal.h"
@@ -55,6 +61,26 @@ void DropPendingSingleShots() {
     const QObjectList pending = dispatcher->children();
     for (QObject* timer : pending)
         if (qstrcmp(timer->metaObject()->className(), "QSingleShotTimer") == 0) delete timer;
+}
+
+// The GUI thread of the host that runs, for the exit handler below; plain data, read on any
+// thread at the process's end.
+std::atomic<bool> HostRunning{false};
+pthread_t HostGuiThread;
+
+// exit() on another thread than the GUI thread runs the process's end (the exit handlers, Qt's
+// among them, and the libraries' destructors) while the GUI thread goes on painting and working
+// with what they end. Such an end is made at once instead, with the status asked for, as SIGTERM
+// ends the host: what was being saved is a transaction the database rolls back. The output
+// buffers are written when no thread holds them.
+void EndAtOnceOffTheGuiThread(int status, void*) {
+    if (!HostRunning.load() || pthread_equal(pthread_self(), HostGuiThread)) return;
+    for (FILE* stream : {stdout, stderr}) {
+        if (ftrylockfile(stream) != 0) continue;
+        fflush_unlocked(stream);
+        funlockfile(stream);
+    }
+    _exit(status);
 }
 
 }  // namespace
@@ -205,6 +231,12 @@ int THostApp::Start() {
     const int code = StartEntryPlugin(*FEntry, FFrame->Handle(), FFrame->ContainerHandle(),
                                       [this] { FShell->SetCurFuncCode(HomePageCode); });
     FShell->CloseSplash();
+    // Registered once the frame, the login and the plug-ins have made what they keep to the
+    // process's end, so that it runs before their exit handlers.
+    HostGuiThread = pthread_self();
+    HostRunning.store(true);
+    [[maybe_unused]] static const bool guarded =
+        on_exit(&EndAtOnceOffTheGuiThread, nullptr) == 0;
     if (code >= 0) return code;
     return FRequestedExit >= 0 ? FRequestedExit : -1;
 }
@@ -212,6 +244,7 @@ int THostApp::Start() {
 void THostApp::Finish() {
     if (FFinished) return;
     FFinished = true;
+    HostRunning.store(false);
     FPendingLayout.reset();
     if (FEntry) FEntry->FreeDLLProc();
     // The views' classes live in their plug-ins: none may outlive them.

@@ -53,6 +53,7 @@ QDialog* THostProgressView::EnsureWindow() {
         return nullptr;
     if (FWindow) return FWindow;
     FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    FWindow->setObjectName(WindowName);
     // The work runs in the GUI thread and pumps events for the bar and 取消: the windows behind
     // take no input meanwhile, or a click there would start a second action inside the first.
     FWindow->setWindowModality(Qt::ApplicationModal);

@@ -50,6 +50,8 @@ public:
 
     // The window once made, for tests that click its button.
     QDialog* Window() const { return FWindow; }
+    // The object name of its window: while one shows, work is running in the GUI thread.
+    static constexpr const char* WindowName = "HostProgressView";
 
 private:
     QDialog* EnsureWindow();

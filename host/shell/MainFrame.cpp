@@ -2,6 +2,8 @@
 
 #include "host/InstallLayout.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
@@ -12,11 +14,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 
 #include "FunctionTable.h"
+#include "HostProgressView.h"
 #include "hostlib/ParamString.h"
 
 namespace host {
@@ -46,6 +50,14 @@ namespace {
 TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent)
     : QMainWindow(parent), FWindows(windows), FHandlers(std::move(handlers)) {
     setObjectName(hostlib::MainFrameClass);
+    // A close held for a page's work runs from the outermost event loop at rest: a dialog's own
+    // loop may be waiting inside the work.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!FCloseWaiting || Working() || QThread::currentThread()->loopLevel() > 1) return;
+            FCloseWaiting = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        });
     setWindowTitle(QString::fromLatin1(ProductCode));
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -307,7 +319,24 @@ void TMainFrame::ShowPreviousPage(QWidget* closing) {
     if (FHandlers.Shown) FHandlers.Shown(FCurrentFunc);
 }
 
+bool TMainFrame::Working() {
+    if (PageBusy()) return true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(THostProgressView::WindowName) && w->isVisible())
+            return true;
+    return false;
+}
+
 void TMainFrame::closeEvent(QCloseEvent* e) {
+    // Closed from the events a page's work pumps, the page would be freed under the work's feet
+    // (a page's deferred delete runs at the next pump of the work). The close waits for the
+    // event loop to be about to wait with no page at work: only a loop at rest waits, a pump
+    // inside work does not.
+    if (FCloseWaiting || Working()) {
+        e->ignore();
+        FCloseWaiting = true;
+        return;
+    }
     // The entry's home page stays: it goes with its entry, as on a company switch.
     THandle home = NoWindow;
     for (const auto& [handle, code] : FPages)

@@ -70,6 +70,11 @@ public:
     void DestroyPages();
     // A page holds hostlib::PageBusyProperty.
     bool PageBusy();
+    // A page is at work while it pumps the events itself: it holds hostlib::PageBusyProperty, or
+    // a progress window of the host shows.
+    bool Working();
+    // A close asked for while a page was at work, held until the work has ended.
+    bool CloseWaiting() const { return FCloseWaiting; }
     // Closes each page but `keep`, the one shown first, and forgets it. A page that refuses
     // (an edit it can't end) is shown and stays; false then, and the pages after it stay too.
     bool CloseOtherPages(THandle keep = NoWindow);
@@ -86,7 +91,9 @@ public:
 protected:
     bool event(QEvent* e) override;
     // The pages close first, as on a company switch: an edit in progress ends in its page (and
-    // is saved there); a page that cannot end it keeps the window open.
+    // is saved there); a page that cannot end it keeps the window open. A close that comes while
+    // a page is at work (from the events the work pumps) waits until the event loop is back at
+    // rest and no page works, then runs.
     void closeEvent(QCloseEvent* e) override;
     // The embedding messages the views send to the page container.
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -122,6 +129,7 @@ private:
     std::string FCurrentFunc;
     // The page the frame is closing: its closed notice names no page.
     QPointer<QWidget> FClosing;
+    bool FCloseWaiting = false;
     int FFrameFunctionNotices = 0;
 };
 

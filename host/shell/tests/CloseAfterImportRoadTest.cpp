@@ -1,14 +1,18 @@
 // A clerk imports and then closes the client by the title bar of its main window, under a real
 // window manager: for each kind of import, a process of its own that imports, closes and ends.
 // What the import left behind in the plug-ins must go while the services it points to are
-// still there: the process ends with 0 and the sanitizers have nothing to report.
+// still there: the process ends with 0 and the sanitizers have nothing to report. Among them an
+// import that SIGTERM ends in the middle of its save: the persons are all there or none.
 #include <gtest/gtest.h>
 
 #include "DemoHost.h"
+#include "EndAtMoment.h"
+#include "ImportSteps.h"
 #include "QtShellApp.h"
 #include "RoadDialogs.h"
 #include "RoadFigures.h"
 #include "StageHost.h"
+#include "StoreRows.h"
 
 #include <QApplication>
 #include <QDate>
@@ -21,6 +25,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -50,12 +55,8 @@ const char* const CompanyNumber = "91110105MA01CLS07X";
 // colleague comes in by the persons' workbook. A resident id ends in its check character.
 const char* const ClerkName = "孙丽娜";
 const char* const ColleagueName = "周建国";
-std::string Id(const std::string& first17) { return first17 + testsupport::IdCheckChar(first17); }
 std::string ClerkId() { return Id("11010519860412001"); }
 std::string ColleagueId() { return Id("11010519800315005"); }
-
-// The texts of a workbook's row by caption, or of a sheet by cell.
-using TCells = std::vector<std::pair<std::string, std::string>>;
 
 // Who a row is for, as the workbooks name a person.
 TCells Clerk() { return {{"姓名", ClerkName}, {"证照类型", "居民身份证"}, {"证照号码", ClerkId()}}; }
@@ -63,98 +64,13 @@ TCells Colleague() {
     return {{"姓名", ColleagueName}, {"证照类型", "居民身份证"}, {"证照号码", ColleagueId()}};
 }
 
-// The client's income month: the month before today's; its year is the deduction year.
-std::string Year() { return QDate::currentDate().addMonths(-1).toString("yyyy").toStdString(); }
-
-// The shipped template `templ` of the installation with one row below its heading: each text
-// under its caption (a must-have caption's "*" left out). The heading stays as shipped, so the
-// import takes the workbook as its standard template.
-fs::path FromTemplate(const fs::path& root, const char* templ, const TCells& row) {
-    const fs::path shipped = root / ClientEntry / "Help/zy" / templ;
-    std::vector<std::string> heading;
-    {
-        auto reader = workbook::OpenWorkbook(shipped);
-        auto sheet = reader->OpenSheet(0);
-        workbook::Row first;
-        EXPECT_TRUE(sheet->NextRow(first)) << templ;
-        for (const auto& cell : first.Cells) heading.push_back(workbook::DisplayText(cell));
-    }
-    workbook::TemplateEditor editor(shipped);
-    for (const auto& [caption, text] : row) {
-        uint32_t c = 0;
-        while (c < heading.size() && heading[c] != caption && heading[c] != "*" + caption) ++c;
-        EXPECT_LT(c, heading.size()) << templ << ": " << caption;
-        editor.SetText(0, c, 1, text);
-    }
-    const fs::path target = root / (std::string("导入-") + templ);
-    editor.SaveAs(target);
-    return target;
-}
-
-// A file or folder dialog of the host answered with `path`, as a user types it and accepts.
-std::function<void(QWidget*)> Choose(const fs::path& path) {
-    return [path](QWidget* d) {
-        auto* files = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(files, nullptr) << TDialogWatch::Describe(d);
-        const QString text = QString::fromStdString(path.string());
-        files->selectFile(text);
-        if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) name->setText(text);
-        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-    };
-}
-
-// A drop-down button's entry clicked as a user does: the button, then the entry of its list.
-void Pick(QWidget* button, int entry) {
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    auto* entries = button->findChild<QWidget*>("FrmPopMenuControl");
-    ASSERT_TRUE(entries && entries->isVisible());
-    ASSERT_GE(entries->height(), 2 + 26 * (entry + 1)) << "the list holds no entry " << entry;
-    QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 14 + 26 * entry));
-}
-
-// What the screen shows: every visible top-level window, with the popups.
-std::string ShownWindows() {
-    std::string shown = " shown:";
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown += " [" + w->objectName().toStdString() + " " +
-                     w->metaObject()->className() + "]";
-    return shown;
-}
-
-// The import's result over `page`: one correct row, submitted, then "完成".
-void SubmitOneRow(QWidget* page, const TStageHost& host) {
-    QWidget* result = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        result = page->findChild<QWidget*>("frmYKYJShowExcelContent");
-        return result && result->isVisible();
-    }, 30000)) << host.Dialogs.ExpectedLeft() << ::testing::PrintToString(host.Boxes)
-               << ::testing::PrintToString(host.Dialogs.Unexpected) << ShownWindows();
-    // Refused rows say why in the result's grid.
-    std::string rows;
-    for (auto* grid : result->findChildren<QTreeView*>())
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                rows += grid->model()->index(r, c).data().toString().toStdString() + "|";
-    EXPECT_NE(TDialogWatch::Describe(result).find("其中【1】信息正确"), std::string::npos)
-        << TDialogWatch::Describe(result) << rows;
-    ASSERT_TRUE(ClickCaption(result, QStringLiteral("提交数据")));
-    QPushButton* finish = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        finish = nullptr;
-        for (auto* b : result->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("完成") && b->isVisible()) finish = b;
-        return finish != nullptr;
-    }, 30000)) << ::testing::PrintToString(host.Boxes);
-    QTest::mouseClick(finish, Qt::LeftButton);
-}
-
 // --- the steps: each a process of its own that ends by the title bar's close
 
 struct TStep {
     const char* Name;
     std::function<void(TStageHost& host, const fs::path& root)> Run;
+    // The signal that ends the stage's host in the middle of its step; 0: the step ends.
+    int EndSignal = 0;
 };
 
 void Register(TStageHost& host, const fs::path&) {
@@ -184,7 +100,31 @@ void ImportPersons(TStageHost& host, const fs::path& root) {
     ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
     host.Dialogs.Expect("导入Excel文件", Choose(book));
     Pick(Child<QWidget>(persons, "btnImport"), 0);
-    ASSERT_NO_FATAL_FAILURE(SubmitOneRow(persons, host));
+    ASSERT_NO_FATAL_FAILURE(SubmitRows(persons, host, 1));
+}
+
+// The persons a workbook brings while SIGTERM ends the host: enough for their save to pump
+// the events in the middle of its transaction.
+constexpr int TermRows = 200;
+
+// The persons view's import of many employees, its save ended by SIGTERM part of the way. The
+// host takes no SIGTERM of its own: the default action ends it at once, running no exit handler,
+// and the database keeps all of the persons or none; the next stage starts the host on it again.
+void ImportPersonsEndedByTerm(TStageHost& host, const fs::path& root) {
+    host.ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(host.Start());
+    const fs::path book =
+        FromTemplate(root, "人员信息.xls", Employees(0, TermRows), "导入-员工.xls");
+    QWidget* persons = host.Open("M9300-02-01-00-00", "frmNsrMgrView");
+    ASSERT_NE(persons, nullptr);
+    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
+    host.Dialogs.Expect("导入Excel文件", Choose(book));
+    Pick(Child<QWidget>(persons, "btnImport"), 0);
+    QWidget* result = ImportResult(persons, host, TermRows);
+    ASSERT_NE(result, nullptr);
+    TEndAtMoment end(host.App(), TEnd::Term, PersonsBeingSaved);
+    ClickCaption(result, QStringLiteral("提交数据"));
+    ADD_FAILURE() << "the save ended before SIGTERM came" << ::testing::PrintToString(host.Boxes);
 }
 
 // An income item's report fill, opened by its row of the main view ("填写"), its "导入" →
@@ -203,44 +143,7 @@ std::function<void(TStageHost&, const fs::path&)> ImportIncome(int row, const ch
             cells.insert(cells.end(), clerk.begin(), clerk.end());
         }
         const fs::path book = FromTemplate(root, templ, cells);
-        QWidget* main = host.MainView();
-        ASSERT_NE(main, nullptr);
-        QTreeWidget* items = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            items = VisibleChild<QTreeWidget>(main, "VSTMain");
-            return items && items->topLevelItemCount() > row;
-        }));
-        const bool wages = row == 0;
-        // The month has no wages yet: the clerk brings them from the workbook, not as zeros.
-        if (wages)
-            host.Dialogs.Expect("还没有生成过正常工资薪金明细数据",
-                                [](QWidget* w) { Answer(w, QMessageBox::No); });
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
-                          items->visualRect(items->model()->index(row, 4)).center());
-        QWidget* report = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            report = host.Shown();
-            return report && report->objectName() == "frm_YKYJView_ReportFill";
-        }));
-        WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }, 3000);
-        // The menu takes clicks once the month's rows are loaded. Its entries come with the
-        // load, which a timer starts just after the grid shows.
-        auto* import = Child<QWidget>(report, "pc_Import");
-        auto* start = report->findChild<QTimer*>("tmrInitSystem");
-        ASSERT_TRUE(WaitFor([&] {
-            auto* grid = VisibleChild<QTreeView>(report, "vstMain");
-            return grid && import && start && !start->isActive() && import->isEnabled();
-        }, 30000));
-        // Wages first ask where the month's rows come from: the standard template.
-        if (wages)
-            host.Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-                for (auto* b : d->findChildren<QRadioButton*>())
-                    if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
-                if (!ClickCaption(d, QStringLiteral("导入"))) Reject(d);
-            });
-        host.Dialogs.Expect("导入Excel文件", Choose(book));
-        Pick(import, 0);
-        ASSERT_NO_FATAL_FAILURE(SubmitOneRow(report, host));
+        ASSERT_NO_FATAL_FAILURE(ImportIncomeBook(host, row, book, 1));
     };
 }
 
@@ -291,6 +194,7 @@ const std::vector<TStep>& Steps() {
     static const std::vector<TStep> steps{
         {"Register", Register},
         {"Persons", ImportPersons},
+        {"PersonsEndedByTerm", ImportPersonsEndedByTerm, SIGTERM},
         // The income items in the main view's order, each by its own template.
         {"Wages", ImportIncome(0, "综合所得预扣预缴-正常工资薪金所得.xls")},
         {"AnnualBonus", ImportIncome(1, "综合所得预扣预缴-全年一次性奖金.xls")},
@@ -321,6 +225,7 @@ protected:
 };
 
 TEST_P(CloseStage, ThenTheTitleBarsClose) {
+    // A step its signal ends never comes back.
     ASSERT_NO_FATAL_FAILURE(Steps()[GetParam()].Run(*Host, Root));
     // The close button of the title bar: the window manager asks the main window to close.
     QWindow* window = Host->App().Frame().windowHandle();
@@ -367,10 +272,29 @@ TEST(CloseRoad, EachImportThenTheTitleBarsCloseEndsTheHostCleanly) {
     // The close is the window manager's: offscreen there is none.
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << "runs under scripts/with-x11";
-    std::vector<std::string> names;
-    for (const TStep& step : Steps()) names.push_back(std::string("ThenTheTitleBarsClose/") + step.Name);
-    std::vector<const char*> stages;
-    for (const std::string& name : names) stages.push_back(name.c_str());
+    // The persons before the import SIGTERM ends: afterwards there are as many or all of the
+    // workbook's more.
+    std::string before;
+    std::vector<TStage> stages;
+    for (const TStep& step : Steps()) {
+        TStage stage{std::string("ThenTheTitleBarsClose/") + step.Name, step.EndSignal, {}};
+        const fs::path database = fs::path(DatabaseEntry);
+        if (step.EndSignal == 0) {
+            stage.After = [&before, database](const fs::path& root) {
+                before = StoreValue(root / database, "SELECT COUNT(*) FROM NSRJCXXZB");
+            };
+        } else {
+            stage.After = [&before, database](const fs::path& root) {
+                EXPECT_EQ(StoreValue(root / database, "PRAGMA integrity_check"), "ok");
+                const std::string after =
+                    StoreValue(root / database, "SELECT COUNT(*) FROM NSRJCXXZB");
+                const std::string all = std::to_string(std::stoi(before) + TermRows);
+                EXPECT_TRUE(after == before || after == all)
+                    << "before " << before << ", after " << after;
+            };
+        }
+        stages.push_back(std::move(stage));
+    }
     EXPECT_EQ(RunStages("Each/CloseStage", stages, InstallVariable, UserDataVariable),
               std::vector<std::string>{});
 }

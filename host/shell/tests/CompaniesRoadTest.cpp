@@ -6,8 +6,6 @@
 // clerk was typing in it.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
@@ -40,6 +38,7 @@
 #include "RoadDialogs.h"
 #include "RoadFigures.h"
 #include "StageHost.h"
+#include "StoreRows.h"
 #include "rtl/IniFile.h"
 #include "testing/ErrorChannel.h"
 #include "testing/FixtureInstall.h"
@@ -71,33 +70,6 @@ const TPerson Staff[] = {{"刘志强", "44030519880716004", 8000000},
 QDate IncomeMonth() { return QDate::currentDate().addMonths(-1); }
 
 // --- the store as the clerk can't see it
-
-// The rows a query gives, each row's columns joined by "|".
-std::vector<std::string> Rows(const std::filesystem::path& database, const std::string& sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    } else {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                const auto* text = sqlite3_column_text(statement, c);
-                row += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
-}
 
 // --- gestures
 

@@ -4,6 +4,7 @@
 
 #include "QtShellApp.h"
 #include "LoggedInHost.h"
+#include "RoadDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -43,6 +45,7 @@
 
 #include "../DBBackup.h"
 #include "../EmbeddedServer.h"
+#include "../HostProgressView.h"
 #include "../EntryPlugin.h"
 #include "../FunctionTable.h"
 #include "../HostApp.h"
@@ -710,6 +713,45 @@ TEST_F(FrameMessageTest, ClosingTheOtherPagesReachesViewsAndStopsAtARefusal) {
     // The home page stays, in front.
     EXPECT_EQ(FFrame.Pages().size(), 1u);
     EXPECT_EQ(container->currentWidget(), home);
+}
+
+// The main window closed from the events a page's work pumps (its progress window shows, or
+// the page holds the busy property): its pages stay while the work runs, even when a loop waits
+// meanwhile; once the work has ended and the loop waits, the window closes as asked.
+TEST_F(FrameMessageTest, ACloseDuringAPagesWorkWaitsForTheWorkToEnd) {
+    THostProgressView progress;
+    QPointer<QWidget> busy;
+    const struct {
+        const char* Name;
+        std::function<void(bool)> Work;
+    } works[] = {
+        {"progress",
+         [&](bool on) {
+             if (on)
+                 progress.Start("正在保存人员信息", 10, "");
+             else
+                 progress.Finish();
+         }},
+        {"busy page", [&](bool on) { busy->setProperty(hostlib::PageBusyProperty, on); }},
+    };
+    for (const auto& w : works) {
+        SCOPED_TRACE(w.Name);
+        const QPointer<TClosingView> page = new TClosingView(FWindows, FFrame.ContainerHandle());
+        busy = page;
+        FFrame.ShowPage(page, "M9300-02-01-00-00");
+        FFrame.show();
+        w.Work(true);
+        EXPECT_FALSE(FFrame.close());
+        EXPECT_TRUE(FFrame.CloseWaiting());
+        EXPECT_FALSE(qttest::RunLoopUntil([&] { return !FFrame.isVisible(); }, 100));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Asked, 0);
+        w.Work(false);
+        EXPECT_TRUE(qttest::RunLoopUntil([&] { return !FFrame.isVisible(); }, 5000));
+        EXPECT_FALSE(FFrame.CloseWaiting());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull());
+    }
 }
 
 // One function has one page, whichever code names it: the table's function under another

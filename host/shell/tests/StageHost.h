@@ -10,6 +10,9 @@
 #include <QStackedWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -190,43 +193,109 @@ inline bool OnlyQtsOwnLeaks(const std::string& output) {
     return leaks;
 }
 
-// Runs each stage, a test of this program named `suite`.`stage`, in a process of its own over
-// one installation handed over in the two variables; each must pass. Returns the lines the
-// stages wrote on the log's error channel.
-inline std::vector<std::string> RunStages(const char* suite, const std::vector<const char*>& stages,
-                                          const char* installVariable,
-                                          const char* userDataVariable) {
-    testsupport::TFixtureInstall install;
-    const std::filesystem::path root = install.Root() / "kept";
+// How a stage's process ended and what it wrote.
+struct TStageRun {
+    QProcess::ExitStatus Status = QProcess::NormalExit;
+    // The exit code, or the signal that ended it.
+    int Code = 0;
+    std::string Output;
+};
+
+// Runs the test `filter` of this program in a process of its own, with `env` added to its
+// environment. A stage that hangs is ended after ten minutes and reported with what it wrote.
+inline TStageRun RunStage(const std::string& filter,
+                          const std::vector<std::pair<std::string, std::string>>& env) {
+    QProcess run;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env)
+        all.insert(QString::fromStdString(name), QString::fromStdString(value));
+    run.setProcessEnvironment(all);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("/proc/self/exe"),
+              {QStringLiteral("--gtest_filter=") + QString::fromStdString(filter)});
+    if (!run.waitForFinished(600000)) run.kill();
+    run.waitForFinished();
+    return {run.exitStatus(), run.exitCode(), run.readAll().toStdString()};
+}
+
+// The first line of a sanitizer's report in `output`, a leak report Qt's alone aside; empty
+// when there is none.
+inline std::string SanitizerReport(const std::string& output) {
+    for (const char* mark : {"ERROR: AddressSanitizer", "runtime error:",
+                             "WARNING: ThreadSanitizer", "ERROR: LeakSanitizer"}) {
+        const size_t at = output.find(mark);
+        if (at == std::string::npos) continue;
+        if (std::string_view(mark) == "ERROR: LeakSanitizer" && OnlyQtsOwnLeaks(output)) continue;
+        const size_t line = output.rfind('\n', at);
+        const size_t begin = line == std::string::npos ? 0 : line + 1;
+        return output.substr(begin, output.find('\n', at) - begin);
+    }
+    return {};
+}
+
+// A stage of a road: a test of this program named `suite`.`Name`.
+struct TStage {
+    std::string Name;
+    // 0: the stage ends by itself, its test passed; else the signal its own end sends.
+    int EndSignal = 0;
+    // Runs after the stage, with the installation's root.
+    std::function<void(const std::filesystem::path& root)> After;
+};
+
+// Runs each stage in a process of its own over the installation `root` and the user data
+// folder `userData`, handed over in the two variables; each must end as it says. Stops at the
+// first failure.
+inline void RunStagesIn(const std::filesystem::path& root, const std::filesystem::path& userData,
+                        const char* suite, const std::vector<TStage>& stages,
+                        const char* installVariable, const char* userDataVariable) {
     const std::filesystem::path stateFile = DemoServerStateFile(root);
-    for (const char* stage : stages) {
-        SCOPED_TRACE(stage);
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(installVariable, QString::fromStdString(root.string()));
-        env.insert(userDataVariable, QString::fromStdString(install.UserDataDir().string()));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("/proc/self/exe"),
-                  {QStringLiteral("--gtest_filter=") + suite + "." + stage});
-        // A stage that hangs is ended after ten minutes and reported with what it wrote.
-        if (!run.waitForFinished(600000)) run.kill();
-        run.waitForFinished();
-        const std::string output = run.readAll().toStdString();
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
-        if (run.exitCode() != 0 && OnlyQtsOwnLeaks(output))
-            std::cerr << stage << ": Qt's own leak report, not ours:\n" << output << "\n";
-        else
-            EXPECT_EQ(run.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        if (::testing::Test::HasFailure()) return {};
+    for (const TStage& stage : stages) {
+        SCOPED_TRACE(stage.Name);
+        const TStageRun run = RunStage(std::string(suite) + "." + stage.Name,
+                                       {{installVariable, root.string()},
+                                        {userDataVariable, userData.string()}});
+        const std::string& output = run.Output;
+        if (stage.EndSignal != 0) {
+            EXPECT_EQ(run.Status, QProcess::CrashExit) << output;
+            EXPECT_EQ(run.Code, stage.EndSignal) << output;
+            EXPECT_EQ(SanitizerReport(output), "") << output;
+        } else {
+            EXPECT_EQ(run.Status, QProcess::NormalExit) << output;
+            if (run.Code != 0 && OnlyQtsOwnLeaks(output))
+                std::cerr << stage.Name << ": Qt's own leak report, not ours:\n" << output << "\n";
+            else
+                EXPECT_EQ(run.Code, 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        }
+        if (::testing::Test::HasFailure()) return;
         // What the server was told lies in the installation, for its owner only.
         EXPECT_TRUE(std::filesystem::exists(stateFile));
         EXPECT_EQ(std::filesystem::status(stateFile).permissions() &
                       std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        if (stage.After) stage.After(root);
+        if (::testing::Test::HasFailure()) return;
     }
+}
+
+// Runs each stage, ending by itself, over one new installation. Returns the lines the stages
+// wrote on the log's error channel.
+inline std::vector<std::string> RunStages(const char* suite, const std::vector<TStage>& stages,
+                                          const char* installVariable,
+                                          const char* userDataVariable) {
+    testsupport::TFixtureInstall install;
+    RunStagesIn(install.Root() / "kept", install.UserDataDir(), suite, stages, installVariable,
+                userDataVariable);
+    if (::testing::Test::HasFailure()) return {};
     return testsupport::ErrorChannelLines(install.UserDataDir() / "log");
+}
+
+inline std::vector<std::string> RunStages(const char* suite, const std::vector<const char*>& names,
+                                          const char* installVariable,
+                                          const char* userDataVariable) {
+    std::vector<TStage> stages;
+    for (const char* name : names) stages.push_back({name, 0, {}});
+    return RunStages(suite, stages, installVariable, userDataVariable);
 }
 
 }  // namespace host::qttest

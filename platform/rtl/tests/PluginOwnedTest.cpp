@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,6 +126,28 @@ TEST_F(PluginOwnedTest, ThreadsThatUseItFirstTogetherShareOneObject) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(made.load(), 1);
     for (std::string* s : seen) EXPECT_EQ(s, seen.front());
+}
+
+// Says so on stderr with one write when it ends, for the parent of a process that ends.
+struct TEndSaid {
+    ~TEndSaid() {
+        static constexpr char Text[] = "owned object ended\n";
+        if (::write(STDERR_FILENO, Text, sizeof Text - 1) < 0) std::abort();
+    }
+};
+
+constinit rtl::TPluginOwned<TEndSaid> Said;
+
+// exit() on a worker thread while the GUI thread still works with what the plug-in made: the
+// process's end leaves the objects to the threads still running; only the free ends them.
+TEST(PluginOwnedDeathTest, TheProcessesEndLeavesTheObjectsToTheThreadsStillRunning) {
+    EXPECT_EXIT(
+        {
+            Said.Get();
+            std::thread([] { std::exit(7); }).detach();
+            for (;;) ::pause();
+        },
+        testing::ExitedWithCode(7), testing::Not(testing::HasSubstr("owned object ended")));
 }
 
 }  // namespace
