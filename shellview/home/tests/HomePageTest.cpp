@@ -423,35 +423,41 @@ TEST_F(HomePageTest, CellTextsStayInsideTheirCellsAtEveryWidth) {
     Show();
     std::vector<int> widths{1340 - 180};
     for (int w = page->minimumSizeHint().width(); w <= 1920; w += 4) widths.push_back(w);
-    for (const int width : widths) {
-        page->resize(width, 620);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(page->width(), width);
-        for (TFlowGridCell* cell : page->Cells()) {
-            IFlowCell& flow = *cell->FlowCell();
-            QString shown = flow.GetTitle();
-            ISubList& list = *flow.GetSubList();
-            for (int i = 0; i < list.GetCount(); ++i)
-                if (list.GetItem(i)->GetVisible()) shown += list.GetItem(i)->GetCaption();
-            QImage image(cell->size(), QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            TMeasuringCanvas canvas(painter);
-            PaintFlowCell(flow, canvas, TRectI::From(cell->rect()),
-                          {cell->Hovered(), cell->Wide()});
-            // The frame the cell draws (or would draw, unbordered).
-            const QRect frame = cell->rect().adjusted(4, 4, -4, -4);
-            QString drawn;
-            for (const auto& [rect, text] : canvas.Drawn) {
-                EXPECT_TRUE(frame.contains(rect))
-                    << "page " << width << ": \"" << text.toStdString() << "\" at "
-                    << rect.x() << "," << rect.y() << " " << rect.width() << "x"
-                    << rect.height() << " outside " << frame.x() << "," << frame.y() << " "
-                    << frame.width() << "x" << frame.height();
-                drawn += text;
+    // The person cell with its description line, then with its two counter lines and their icons.
+    for (const int counted : {0, 1}) {
+        realNameFailed = notSubmitted = counted * 1234;
+        Send(MsgRefresh);
+        for (const int width : widths) {
+            page->resize(width, 620);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(page->width(), width);
+            for (TFlowGridCell* cell : page->Cells()) {
+                IFlowCell& flow = *cell->FlowCell();
+                QString shown = flow.GetTitle();
+                ISubList& list = *flow.GetSubList();
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (list.GetItem(i)->GetVisible()) shown += list.GetItem(i)->GetCaption();
+                QImage image(cell->size(), QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                TMeasuringCanvas canvas(painter);
+                PaintFlowCell(flow, canvas, TRectI::From(cell->rect()),
+                              {cell->Hovered(), cell->Wide()});
+                // The frame the cell draws (or would draw, unbordered).
+                const QRect frame = cell->rect().adjusted(4, 4, -4, -4);
+                QString drawn;
+                for (const auto& [rect, text] : canvas.Drawn) {
+                    EXPECT_TRUE(frame.contains(rect))
+                        << "page " << width << ": \"" << text.toStdString() << "\" at " << rect.x()
+                        << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+                        << " outside " << frame.x() << "," << frame.y() << " " << frame.width()
+                        << "x" << frame.height();
+                    drawn += text;
+                }
+                EXPECT_EQ(drawn.toStdString(), shown.toStdString())
+                    << "page " << width << ", counters " << counted;
             }
-            EXPECT_EQ(drawn.toStdString(), shown.toStdString()) << "page " << width;
+            if (HasFailure()) return;
         }
-        if (HasFailure()) break;
     }
 }
 

@@ -32,8 +32,7 @@ TEST(FlowCellPaintTest, WrapText) {
         {"", 50, {}},
         {"人实名认证未通过", 30, {"人实名", "认证未", "通过"}},
         // A surrogate pair is one character, two units wide.
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80X", 25,
-         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "X"}},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80X", 25, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "X"}},
         {"\xF0\x9F\x98\x80X", 30, {"\xF0\x9F\x98\x80X"}},
     };
     TRecordingCanvas canvas;
