@@ -19,16 +19,17 @@ void TPainterCanvas::SetFont(const TCellFont& font) {
     FColor = font.Color;
 }
 
+// Measured on the painter's device, as the text is drawn there: a font resolved for the screen
+// can differ from it (another resolution, an image).
 int TPainterCanvas::TextWidth(const QString& text) {
-    return QFontMetrics(FPainter.font()).horizontalAdvance(text);
+    return FPainter.fontMetrics().horizontalAdvance(text);
 }
 
-int TPainterCanvas::TextHeight(const QString&) { return QFontMetrics(FPainter.font()).height(); }
+int TPainterCanvas::TextHeight(const QString&) { return FPainter.fontMetrics().height(); }
 
 void TPainterCanvas::TextOut(int x, int y, const QString& text) {
     FPainter.setPen(ToQColor(FColor));
-    QFontMetrics fm(FPainter.font());
-    FPainter.drawText(x, y + fm.ascent(), text);
+    FPainter.drawText(x, y + FPainter.fontMetrics().ascent(), text);
 }
 
 void TPainterCanvas::RoundRect(const TRectI& r, TColor pen) {
@@ -190,15 +191,14 @@ QStringList WrapText(TCellCanvas& canvas, const QString& text, int w) {
     if (w <= 0) return lines;
     int start = 0;
     while (start < text.size()) {
-        // The prefix ending with the last character is never measured: that character stays
-        // on the line before it.
-        int end = start + CharLen(text, start);
-        int fit = end >= text.size() ? end : start;
-        while (end < text.size()) {
+        // Every prefix is measured, the last character's too: a line that takes one character
+        // more than fits runs past the cell's frame.
+        int fit = start;
+        for (int end = start + CharLen(text, start); end <= text.size();) {
             if (canvas.TextWidth(text.mid(start, end - start)) > w) break;
             fit = end;
+            if (end == text.size()) break;
             end += CharLen(text, end);
-            if (end >= text.size()) fit = end;
         }
         if (fit == start) break;
         lines << text.mid(start, fit - start);

@@ -63,9 +63,8 @@ inline constexpr TColor FrameColor = 0xF8F7F6;
 // A parent wider than this makes vertical lists 10 points.
 inline constexpr int WideParentWidth = 1000;
 
-// The lines of text for width w: each the longest prefix that fits, by whole characters; the
-// last character of what remains always joins the line before it (one character may overflow).
-// A line that comes out empty ends the text.
+// The lines of text for width w: each the longest prefix no wider than w, by whole characters.
+// A line that comes out empty (its first character alone is wider than w) ends the text.
 QStringList WrapText(TCellCanvas& canvas, const QString& text, int w);
 
 struct TCellPaintState {

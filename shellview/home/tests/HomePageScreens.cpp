@@ -1,5 +1,6 @@
 // Renders the home page into <build>/screens/shellview_homepage_*.png (scripts/screens): grid
-// narrower and wider than 1000 pixels, with five notices and with none, and with the picker open.
+// narrower and wider than 1000 pixels, as wide as beside the host's navigation in its 1340 pixel
+// frame, with five notices and with none, and with the picker open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,6 +54,14 @@ TEST(HomePageScreens, WideWithFiveNoticesAndAHoveredCell) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(cell, &enter);
     testsupport::SaveScreenshot(*shot.page, "shellview_homepage_wide.png");
+}
+
+// Where the declaration cells' grey line is just too long for one line at 10 points.
+TEST(HomePageScreens, InTheHostFrame) {
+    PageShot shot(1340 - 180, 0, 0, 0);
+    shot.page->resize(1340 - 180, 620);
+    QApplication::processEvents();
+    testsupport::SaveScreenshot(*shot.page, "shellview_homepage_hostframe.png");
 }
 
 TEST(HomePageScreens, PickerOpen) {

@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +20,8 @@
 #include "rtl/IniFile.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
 #include "viewlib/views/FrmRQ.h"
+#include "viewlib/cells/FlowCellPaint.h"
+#include "viewlib/cells/f_FlowGridCell.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/cells/f_MainViewData.h"
 #include "shellview/home/tests/FakeHomeWorld.h"
@@ -394,6 +399,66 @@ TEST_F(HomePageTest, TheHostGetsTheSamePageAgain) {
     ASSERT_TRUE(ShowHomePage(world, show, funcs));
     EXPECT_NE(shown[2], nullptr);
     delete shown[2];
+}
+
+// Records where each piece of text lands, measured with the font the painter draws it in: its
+// advance and its ink.
+class TMeasuringCanvas : public TPainterCanvas {
+public:
+    using TPainterCanvas::TPainterCanvas;
+    void TextOut(int x, int y, const QString& text) override {
+        const QFontMetrics fm = Painter().fontMetrics();
+        QRect drawn(x, y, fm.horizontalAdvance(text), fm.height());
+        drawn |= fm.boundingRect(text).translated(x, y + fm.ascent());
+        Drawn.push_back({drawn, text});
+        TPainterCanvas::TextOut(x, y, text);
+    }
+    std::vector<std::pair<QRect, QString>> Drawn;
+};
+
+// The function cells' titles and grey lines wrap inside their frames at every page width: from
+// the narrowest the page lays out to a wide screen, through the page beside the host's 180 pixel
+// navigation in its 1340 pixel frame, at the page height that frame leaves. Nothing is cut off.
+TEST_F(HomePageTest, CellTextsStayInsideTheirCellsAtEveryWidth) {
+    Show();
+    std::vector<int> widths{1340 - 180};
+    for (int w = page->minimumSizeHint().width(); w <= 1920; w += 4) widths.push_back(w);
+    // The person cell with its description line, then with its two counter lines and their icons.
+    for (const int counted : {0, 1}) {
+        realNameFailed = notSubmitted = counted * 1234;
+        Send(MsgRefresh);
+        for (const int width : widths) {
+            page->resize(width, 620);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(page->width(), width);
+            for (TFlowGridCell* cell : page->Cells()) {
+                IFlowCell& flow = *cell->FlowCell();
+                QString shown = flow.GetTitle();
+                ISubList& list = *flow.GetSubList();
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (list.GetItem(i)->GetVisible()) shown += list.GetItem(i)->GetCaption();
+                QImage image(cell->size(), QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                TMeasuringCanvas canvas(painter);
+                PaintFlowCell(flow, canvas, TRectI::From(cell->rect()),
+                              {cell->Hovered(), cell->Wide()});
+                // The frame the cell draws (or would draw, unbordered).
+                const QRect frame = cell->rect().adjusted(4, 4, -4, -4);
+                QString drawn;
+                for (const auto& [rect, text] : canvas.Drawn) {
+                    EXPECT_TRUE(frame.contains(rect))
+                        << "page " << width << ": \"" << text.toStdString() << "\" at " << rect.x()
+                        << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+                        << " outside " << frame.x() << "," << frame.y() << " " << frame.width()
+                        << "x" << frame.height();
+                    drawn += text;
+                }
+                EXPECT_EQ(drawn.toStdString(), shown.toStdString())
+                    << "page " << width << ", counters " << counted;
+            }
+            if (HasFailure()) return;
+        }
+    }
 }
 
 // --- the news worker

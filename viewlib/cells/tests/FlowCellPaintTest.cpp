@@ -21,16 +21,19 @@ TEST(FlowCellPaintTest, WrapText) {
         QStringList Lines;
     } cases[] = {
         {"ABCDE", 50, {"ABCDE"}},
-        {"ABCDE", 40, {"ABCDE"}},  // every measured prefix fits: the last character overflows
+        {"ABCDE", 40, {"ABCD", "E"}},  // the last character is measured as well
         {"ABCDE", 30, {"ABC", "DE"}},
-        {"ABCDEFG", 20, {"AB", "CD", "EFG"}},
+        {"ABCDEFG", 20, {"AB", "CD", "EF", "G"}},
         {"ABCDE", 9, {}},  // the first character is too wide
         {"ABCDE", 0, {}},
-        {"A", 5, {"A"}},  // the last character is never measured
+        {"A", 10, {"A"}},
+        {"A", 5, {}},
         {"A", 0, {}},
         {"", 50, {}},
         {"人实名认证未通过", 30, {"人实名", "认证未", "通过"}},
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80X", 25, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80X"}},
+        // A surrogate pair is one character, two units wide.
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80X", 25, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "X"}},
+        {"\xF0\x9F\x98\x80X", 30, {"\xF0\x9F\x98\x80X"}},
     };
     TRecordingCanvas canvas;
     canvas.Font.Size = 10;
