@@ -646,7 +646,7 @@ set(ULV_NO_EXIT_TIME_DESTRUCTORS -Werror=exit-time-destructors)
 # The entry plug-ins are not checked yet: the host ends them by their FreeDLLProc alone, before
 # their pages, so nothing yet ends what they would hold for their unload. Empty this list once it
 # does.
-set(ULV_EXIT_TIME_DESTRUCTORS_PENDING "^(shellview|adminview)")
+set(ULV_EXIT_TIME_DESTRUCTORS_PENDING "^(shellview)")
 function(_ulv_no_exit_time_destructors)
     ulv_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
