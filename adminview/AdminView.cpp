@@ -16,21 +16,26 @@
 #include "adminview/settings/AdminSettingsEnv.h"
 #include "adminview/settings/SettingsPages.h"
 #include "framework/f_Exports.h"
+#include "framework/f_ServiceFramework.h"
 #include "framework/f_VarConstIntf.h"
 #include "hostlib/HostLib.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/views/KTDKDJHint.h"
 
 ULV_FRAMEWORK_EXPORTS()
 
 namespace {
 
-// Released when the library unloads: the service world goes with its last user.
+// The layout's service world. Made at load, it is the last object the plug-in's free ends: the
+// service world goes after its users.
 adminview::TServiceLibGlue& Glue() {
-    static adminview::TServiceLibGlue glue([](std::string_view text) {
-        hostlib::InfoMsgBox(text, 0);
-        hostlib::requestExit(1);
+    static rtl::TPluginOwned<adminview::TServiceLibGlue> glue;
+    return glue.Get([] {
+        return adminview::TServiceLibGlue([](std::string_view text) {
+            hostlib::InfoMsgBox(text, 0);
+            hostlib::requestExit(1);
+        });
     });
-    return glue;
 }
 
 // Taken at load: another module may have started the earlier layout's world already.
@@ -41,15 +46,26 @@ void BalloonHintsOff() {
     if (QCoreApplication::instance()) shellview::forms::UseCustomHint(false);
 }
 
-struct THintsGuard {
-    ~THintsGuard() { BalloonHintsOff(); }
+// The plug-in's end, a final procedure of its ServicesFinal (which the host calls once the pages
+// are gone): it runs before the objects the plug-in holds are ended, and the hints' filter goes
+// before the library is unloaded.
+void EndPlugin() {
+    adminview::EndMainWindow();
+    BalloonHintsOff();
+}
+
+[[maybe_unused]] const bool EndRegistered = (framework::RegisterServiceFinalProc(&EndPlugin), true);
+
+// The start-up and the world it runs in, over the service world.
+struct TPlugin {
+    explicit TPlugin(adminview::TServiceLibGlue& glue) : World(glue), Startup(World) {}
+    adminview::TAdminPluginWorld World;
+    adminview::TAdminStartup Startup;
 };
-const THintsGuard HintsGuard;
 
 adminview::TAdminStartup& Startup() {
-    static adminview::TAdminPluginWorld world(Glue());
-    static adminview::TAdminStartup startup(world);
-    return startup;
+    static rtl::TPluginOwned<TPlugin> plugin;
+    return plugin.Get([] { return TPlugin(Glue()); }).Startup;
 }
 
 std::string Params(char** buffer) {

@@ -643,10 +643,6 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ulv_write_include_map)
 # clang refuses such an object in every product target: each library, plug-in and program whose
 # sources lie outside tests, fixtures, fuzz folders, testing/ and bench/, which keep theirs.
 set(ULV_NO_EXIT_TIME_DESTRUCTORS -Werror=exit-time-destructors)
-# The entry plug-ins are not checked yet: the host ends them by their FreeDLLProc alone, before
-# their pages, so nothing yet ends what they would hold for their unload. Empty this list once it
-# does.
-set(ULV_EXIT_TIME_DESTRUCTORS_PENDING "^(adminview)")
 function(_ulv_no_exit_time_destructors)
     ulv_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
@@ -678,9 +674,6 @@ function(_ulv_no_exit_time_destructors)
             endif()
         endforeach()
         if(product)
-            if(ULV_EXIT_TIME_DESTRUCTORS_PENDING AND target MATCHES "${ULV_EXIT_TIME_DESTRUCTORS_PENDING}")
-                continue()
-            endif()
             set(flag ${ULV_NO_EXIT_TIME_DESTRUCTORS})
             target_compile_options(${target} PRIVATE
                 $<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:${flag}>)

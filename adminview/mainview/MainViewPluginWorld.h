@@ -10,7 +10,7 @@
 // configuration files in the layout's folder, the host's platform manager and hostlib.
 namespace adminview {
 
-class TMainViewPluginWorld : public IMainViewWorld {
+class TMainViewPluginWorld final : public IMainViewWorld {
 public:
     // `folder`: the layout's folder, with a trailing "/".
     explicit TMainViewPluginWorld(std::string folder) : FFolder(std::move(folder)) {}

@@ -12,6 +12,7 @@
 #include "outside/zedur/IDudiSystemInfo.h"
 #include "outside/zedur/IZedurServices.h"
 #include "rtl/IniFile.h"
+#include "rtl/PluginOwned.h"
 #include "viewlib/controls/ViewHelpers.h"
 
 namespace adminview::settings {
@@ -94,8 +95,9 @@ TAdminSettingsEnv DefaultAdminSettingsEnv(const shellview::settings::TServiceWor
 }
 
 TAdminSettingsEnv& AdminSettingsEnv() {
-    static TAdminSettingsEnv env = DefaultAdminSettingsEnv();
-    return env;
+    // Its hooks are code of the plug-in: they end with its free.
+    static rtl::TPluginOwned<TAdminSettingsEnv> env;
+    return env.Get([] { return DefaultAdminSettingsEnv(); });
 }
 
 void SetAdminSettingsEnv(TAdminSettingsEnv env) { AdminSettingsEnv() = std::move(env); }

@@ -35,6 +35,7 @@
 #include "outside/zedur/IRDCJManager.h"
 #include "rtl/Exceptions.h"
 #include "rtl/IniFile.h"
+#include "rtl/PluginOwned.h"
 #include "svclib/IServiceConfig.h"
 #include "svclib/IUIService.h"
 #include "winapi/Module.h"
@@ -139,14 +140,22 @@ struct TModules {
     void (*ShowInitSubApp)(intptr_t, intptr_t, char**) = nullptr;
 };
 
+// Ended by the plug-in's free: the outside modules are unloaded before the service world goes.
 TModules& Modules() {
-    static TModules modules;
-    return modules;
+    static rtl::TPluginOwned<TModules> modules;
+    return modules.Get();
 }
 
+// The main window a host page holds; the page ends it, or EndMainWindow at the plug-in's end.
 QPointer<Tfrm_MainViewer>& MainViewer() {
-    static QPointer<Tfrm_MainViewer> viewer;
-    return viewer;
+    static rtl::TPluginOwned<QPointer<Tfrm_MainViewer>> viewer;
+    return viewer.Get();
+}
+
+// The main window's world; made after the window's pointer, it is ended before it.
+TMainViewPluginWorld& MainViewWorld(const std::string& folder) {
+    static rtl::TPluginOwned<TMainViewPluginWorld> world;
+    return world.Get([&] { return TMainViewPluginWorld(folder); });
 }
 
 }  // namespace
@@ -422,14 +431,18 @@ bool TAdminPluginWorld::SwitchSubApp(std::string_view code) {
 
 bool TAdminPluginWorld::ShowMainWindow(intptr_t parent, const std::string& params) {
     QPointer<Tfrm_MainViewer>& viewer = MainViewer();
-    if (!viewer) {
-        static TMainViewPluginWorld world(SubAppFolder());
-        viewer = new Tfrm_MainViewer(nullptr, &world);
-    }
+    if (!viewer) viewer = new Tfrm_MainViewer(nullptr, &MainViewWorld(SubAppFolder()));
     const hostlib::TCompanyInfo company = hostlib::GetCompanyInfoVO();
     viewer->SetCompany(QString::fromStdString(company.Name), QString::fromStdString(company.Code));
     return hostlib::ModuleFormShowProc(static_cast<hostlib::THandle>(parent), viewer.data(),
                                        params);
+}
+
+void EndMainWindow() {
+    // A window no page took; the world it reads through and the services go after it.
+    QPointer<Tfrm_MainViewer>& viewer = MainViewer();
+    delete viewer.data();
+    viewer = nullptr;
 }
 
 std::string TAdminPluginWorld::ReadPluginSysConfig(std::string_view section, std::string_view key) {

@@ -29,6 +29,10 @@ rtl::Ref<host::IPlatformManager> HostPlatform();
 // host's world holds none.
 rtl::Ref<svclib::IUIService> HostUIService();
 
+// A step of the plug-in's end (its ServicesFinal), before the objects it holds are ended: deletes
+// the main window when no host page took and ended it.
+void EndMainWindow();
+
 class TAdminPluginWorld : public IAdminWorld {
 public:
     explicit TAdminPluginWorld(TServiceLibGlue& glue) : FGlue(glue) {}

@@ -245,7 +245,6 @@ void THostApp::Finish() {
     if (FFinished) return;
     FFinished = true;
     HostRunning.store(false);
-    FPendingLayout.reset();
     if (FEntry) FEntry->FreeDLLProc();
     // The views' classes live in their plug-ins: none may outlive them.
     FFrame->DestroyPages();
@@ -253,6 +252,9 @@ void THostApp::Finish() {
     // With their pages gone, the entry plug-ins end what they hold until their unload.
     if (FEntry) FEntry->ServicesFinal();
     for (auto& retired : FRetired) retired->ServicesFinal();
+    // A layout taken but not started yet ends what its load made before it is unloaded.
+    if (FPendingLayout) FPendingLayout->ServicesFinal();
+    FPendingLayout.reset();
     FViews.Final();
     const TBackupSettings& backup = FShell->Backup();
     if (backup.Enable) {

@@ -178,6 +178,28 @@ TEST(EarlierRoadTest, SwitchesToTheEarlierLayoutAndBack) {
     EXPECT_EQ(testsupport::ErrorChannelLines(host.LogFolder()), std::vector<std::string>{});
 }
 
+// The host ends after the switch has loaded the earlier layout and before the event loop starts
+// it: the layout's end still ends what its load made (LeakSanitizer tells what it missed), and
+// the library is unloaded with the host.
+TEST(EarlierRoadTest, AHostEndedBeforeTheSwitchRunsEndsTheLayoutItLoaded) {
+    std::filesystem::path earlier;
+    {
+        qttest::TLoggedInHost host;
+        ASSERT_EQ(host.StartCode, -1);
+        earlier = host.Root() / EarlierLayoutEntry / EarlierLayoutPlugin;
+        ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }));
+        auto switchToEarlier = LoadedExport<void (*)(intptr_t, intptr_t, char**)>(
+            host.Root() / ClientEntry / "libshellview.so", "SwitchVersion");
+        ASSERT_NE(switchToEarlier, nullptr);
+        switchToEarlier(0, 0, nullptr);
+        void* loaded = dlopen(earlier.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(loaded, nullptr);
+        dlclose(loaded);
+        EXPECT_EQ(host.App().Shell().CurSubAppCode(), "M9");
+    }
+    EXPECT_EQ(dlopen(earlier.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
 // From the home page through its switch until the earlier layout's main window shows.
 testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
     if (!WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }))
