@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -45,6 +48,12 @@ TWizardPlan PlanWizard(IRegisteEnv& env);
 
 // The welcome text by region code, host codes and system code.
 QString WelcomeText(IRegisteEnv& env);
+
+// Where a wizard of `size` stands over the host's main window `frame` (screen coordinates) whose
+// pages begin at `pagesTop`, within the screen's `area`: centred across the frame and down its
+// pages, so that the frame's title strip with the company's name stays in view; where the area
+// is too low for that, the wizard's foot stays on the screen.
+QPoint WizardPlace(const QSize& size, const QRect& frame, int pagesTop, const QRect& area);
 
 class TFrmRegisteCompany : public QDialog {
 public:
