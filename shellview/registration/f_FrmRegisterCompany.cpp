@@ -73,17 +73,6 @@ QWidget* HostPages() {
     return nullptr;
 }
 
-// Left to Qt, a dialog without an owner is centred on the screen less a guessed caption height:
-// on a clerk's screen its top then lies across the main window's title strip, whose blue is the
-// wizard's header's, and the company's name the first step puts there looks cut in half.
-void PlaceOverHostPages(QWidget& wizard) {
-    QWidget* pages = HostPages();
-    if (!pages) return;
-    const QRect frame = pages->window()->frameGeometry();
-    const QRect shown = viewlib::RectOnScreen(pages);
-    wizard.move(WizardPlace(wizard.size(), frame, shown.top(), viewlib::AvailableScreenOf(pages)));
-}
-
 }  // namespace
 
 TFrmRegisteCompany::TFrmRegisteCompany(IRegisteEnv& env, QWidget* parent)
@@ -164,7 +153,32 @@ TFrmRegisteCompany::~TFrmRegisteCompany() {
         if (!page->parent()) delete page;
 }
 
+// Left to Qt, a dialog without an owner is centred on the screen less a guessed caption height:
+// on a clerk's screen its top then lies across the main window's title strip, whose blue is the
+// wizard's header's, and the company's name the first step puts there looks cut in half.
+void TFrmRegisteCompany::PlaceOverHost() {
+    QWidget* pages = HostPages();
+    if (!pages) return;
+    const QRect frame = pages->window()->frameGeometry();
+    const QRect shown = viewlib::RectOnScreen(pages);
+    move(WizardPlace(size(), frame, shown.top(), viewlib::AvailableScreenOf(pages)));
+    // Until the window manager has shown the main window, Qt's word on its place is a guess: the
+    // wizard takes its place again once the main window is shown.
+    QWindow* host = pages->window()->windowHandle();
+    if (host && !host->isExposed() && host != FHostWindow) {
+        FHostWindow = host;
+        host->installEventFilter(this);
+    }
+}
+
 bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
+    if (FHostWindow && watched == FHostWindow && event->type() == QEvent::Expose &&
+        FHostWindow->isExposed()) {
+        FHostWindow->removeEventFilter(this);
+        FHostWindow = nullptr;
+        if (isVisible()) PlaceOverHost();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == pnlHeader) {
             // Moving by the header, as a caption would.
@@ -185,7 +199,7 @@ bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmRegisteCompany::showEvent(QShowEvent* event) {
     // Before the window system maps the window: it shows at its place at once.
-    if (!event->spontaneous()) PlaceOverHostPages(*this);
+    if (!event->spontaneous()) PlaceOverHost();
     QDialog::showEvent(event);
     // Its pages' drop-downs open beside their fields even while the window manager places it.
     viewlib::SyncWindowPlaceWhenShown(this);

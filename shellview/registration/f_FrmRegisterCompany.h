@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -97,6 +99,8 @@ private:
     TFrameRegBase* MakePage(TRegPage kind);
     void PaintStrip(int step);
     void Attach(TFrameRegBase* page);
+    // Over the host's main window, when it shows one (see WizardPlace).
+    void PlaceOverHost();
 
     IRegisteEnv& FEnv;
     std::vector<TFrameRegBase*> FPages;
@@ -106,6 +110,8 @@ private:
     rtl::Ref<framework::IKjywrInfo> FRegistered;
     int FPaintedStep = 0;
     bool FBusy = false;
+    // The main window not yet shown by the window system when the wizard was placed.
+    QPointer<QWindow> FHostWindow;
 };
 
 // The wizard as the company manager's registration view. It makes the wizard when asked and

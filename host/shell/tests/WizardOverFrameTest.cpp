@@ -53,7 +53,8 @@ std::string RowsDiffering(const std::vector<int>& drawn, const std::vector<int>&
 
 // The wizard's first step by gesture: the number typed twice, then 下一步; then the caption as
 // the X server shows it against the caption drawn alone, left and right of the wizard's edge.
-void FirstStepThenLookAtTheCaption(TDemoHost& host, QWidget* wizard) {
+void FirstStepThenLookAtTheCaption(TDemoHost& host, QWidget* wizard,
+                                   const std::string& shotPrefix) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
     TypeAndLeave(Child<QLineEdit>(wizard, "edtNSRSBH"), QString::fromLatin1(CompanyNumber));
     TypeAndLeave(Child<QLineEdit>(wizard, "edtQRNSRSBH"), QString::fromLatin1(CompanyNumber));
@@ -90,9 +91,10 @@ void FirstStepThenLookAtTheCaption(TDemoHost& host, QWidget* wizard) {
     const std::filesystem::path dir = buildpaths::BuildPath("screens");
     std::filesystem::create_directories(dir);
     const std::string shots = dir.string();
-    screen->grabWindow(0).save(QString::fromStdString(shots + "/wizard_over_frame_screen.png"));
-    drawn.save(QString::fromStdString(shots + "/wizard_over_frame_caption_drawn.png"));
-    shown.save(QString::fromStdString(shots + "/wizard_over_frame_caption_shown.png"));
+    const std::string prefix = shots + "/" + shotPrefix;
+    screen->grabWindow(0).save(QString::fromStdString(prefix + "screen.png"));
+    drawn.save(QString::fromStdString(prefix + "caption_drawn.png"));
+    shown.save(QString::fromStdString(prefix + "caption_shown.png"));
 
     ASSERT_EQ(shown.size(), drawn.size());
     // The wizard's edge runs through the text: else this shows nothing of what it guards.
@@ -109,19 +111,27 @@ void FirstStepThenLookAtTheCaption(TDemoHost& host, QWidget* wizard) {
         << "right of the wizard's edge (" << over.left() << " px into the caption)";
 }
 
+// Both orders a start can take: the window manager frames the main window before the wizard
+// shows (Qt then knows the frame's caption height and centres an ownerless dialog less it), or
+// the wizard shows while the main window is still on its way.
 TEST(WizardOverFrame, TheCaptionTheFirstStepChangesIsShownWhole) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "what the X server shows: runs under scripts/with-x11";
-    TDemoHost host("", "wizard_over_frame_");
-    // On a clerk's desktop the window manager has framed the main window by the time the wizard
-    // shows; Qt then knows the frame's caption height and centres an ownerless dialog less it.
-    host.App().Frame().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.App().Frame()));
-    ASSERT_TRUE(WaitFor([&] {
-        return host.App().Frame().geometry().top() > host.App().Frame().frameGeometry().top();
-    }));
-    host.Register(CompanyNumber, "数字证书（CA）", nullptr,
-                  [&host](QWidget* wizard) { FirstStepThenLookAtTheCaption(host, wizard); });
+    for (const bool framedFirst : {true, false}) {
+        SCOPED_TRACE(framedFirst ? "main window framed first" : "wizard at once");
+        TDemoHost host("", framedFirst ? "wizard_over_frame_" : "wizard_at_once_");
+        if (framedFirst) {
+            QWidget& frame = host.App().Frame();
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            ASSERT_TRUE(
+                WaitFor([&] { return frame.geometry().top() > frame.frameGeometry().top(); }));
+        }
+        host.Register(CompanyNumber, "数字证书（CA）", nullptr, [&](QWidget* wizard) {
+            FirstStepThenLookAtTheCaption(host, wizard,
+                                          framedFirst ? "wizard_over_frame_" : "wizard_at_once_");
+        });
+    }
 }
 
 }  // namespace
