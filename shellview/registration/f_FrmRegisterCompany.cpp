@@ -1,5 +1,6 @@
 #include "shellview/registration/f_FrmRegisterCompany.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include "shellview/registration/f_frameBaseInfo.h"
 #include "shellview/registration/f_frameDetails.h"
+#include "hostlib/HostMessages.h"
 #include "svclib/IUIService.h"
 #include "viewlib/controls/ImageButton.h"
 #include "viewlib/controls/WindowPlace.h"
@@ -53,6 +55,25 @@ QString WelcomeText(IRegisteEnv& env) {
         text = QString(TextWelcomeFormat).arg(Qs(env.SubAppName("M7")));
     return text;
 }
+
+QPoint WizardPlace(const QSize& size, const QRect& frame, int pagesTop, const QRect& area) {
+    QRect place(QPoint(), size);
+    place.moveCenter(QPoint(frame.center().x(), (pagesTop + frame.bottom()) / 2));
+    place.moveTop(std::max(place.top(), pagesTop));
+    return area.isEmpty() ? place.topLeft() : viewlib::KeptWithin(place, area).topLeft();
+}
+
+namespace {
+
+// The host's main window and its page area, when the host shows them.
+QWidget* HostPages() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == hostlib::MainFrameClass)
+            return w->findChild<QWidget*>(QStringLiteral("PageScroller"));
+    return nullptr;
+}
+
+}  // namespace
 
 TFrmRegisteCompany::TFrmRegisteCompany(IRegisteEnv& env, QWidget* parent)
     : QDialog(parent), FEnv(env) {
@@ -132,7 +153,32 @@ TFrmRegisteCompany::~TFrmRegisteCompany() {
         if (!page->parent()) delete page;
 }
 
+// Left to Qt, a dialog without an owner is centred on the screen less a guessed caption height:
+// on a clerk's screen its top then lies across the main window's title strip, whose blue is the
+// wizard's header's, and the company's name the first step puts there looks cut in half.
+void TFrmRegisteCompany::PlaceOverHost() {
+    QWidget* pages = HostPages();
+    if (!pages) return;
+    const QRect frame = pages->window()->frameGeometry();
+    const QRect shown = viewlib::RectOnScreen(pages);
+    move(WizardPlace(size(), frame, shown.top(), viewlib::AvailableScreenOf(pages)));
+    // Until the window manager has shown the main window, Qt's word on its place is a guess: the
+    // wizard takes its place again once the main window is shown.
+    QWindow* host = pages->window()->windowHandle();
+    if (host && !host->isExposed() && host != FHostWindow) {
+        FHostWindow = host;
+        host->installEventFilter(this);
+    }
+}
+
 bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
+    if (FHostWindow && watched == FHostWindow && event->type() == QEvent::Expose &&
+        FHostWindow->isExposed()) {
+        FHostWindow->removeEventFilter(this);
+        FHostWindow = nullptr;
+        if (isVisible()) PlaceOverHost();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == pnlHeader) {
             // Moving by the header, as a caption would.
@@ -152,6 +198,8 @@ bool TFrmRegisteCompany::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmRegisteCompany::showEvent(QShowEvent* event) {
+    // Before the window system maps the window: it shows at its place at once.
+    if (!event->spontaneous()) PlaceOverHost();
     QDialog::showEvent(event);
     // Its pages' drop-downs open beside their fields even while the window manager places it.
     viewlib::SyncWindowPlaceWhenShown(this);

@@ -2,7 +2,12 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -46,6 +51,12 @@ TWizardPlan PlanWizard(IRegisteEnv& env);
 // The welcome text by region code, host codes and system code.
 QString WelcomeText(IRegisteEnv& env);
 
+// Where a wizard of `size` stands over the host's main window `frame` (screen coordinates) whose
+// pages begin at `pagesTop`, within the screen's `area`: centred across the frame and down its
+// pages, so that the frame's title strip with the company's name stays in view; where the area
+// is too low for that, the wizard's foot stays on the screen.
+QPoint WizardPlace(const QSize& size, const QRect& frame, int pagesTop, const QRect& area);
+
 class TFrmRegisteCompany : public QDialog {
 public:
     explicit TFrmRegisteCompany(IRegisteEnv& env, QWidget* parent = nullptr);
@@ -88,6 +99,8 @@ private:
     TFrameRegBase* MakePage(TRegPage kind);
     void PaintStrip(int step);
     void Attach(TFrameRegBase* page);
+    // Over the host's main window, when it shows one (see WizardPlace).
+    void PlaceOverHost();
 
     IRegisteEnv& FEnv;
     std::vector<TFrameRegBase*> FPages;
@@ -97,6 +110,8 @@ private:
     rtl::Ref<framework::IKjywrInfo> FRegistered;
     int FPaintedStep = 0;
     bool FBusy = false;
+    // The main window not yet shown by the window system when the wizard was placed.
+    QPointer<QWindow> FHostWindow;
 };
 
 // The wizard as the company manager's registration view. It makes the wizard when asked and

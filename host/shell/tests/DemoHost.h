@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,20 +34,25 @@ namespace host::qttest {
 // the certificate type asked once is `certType` (shown text): the certificate by default, whose
 // security check the demo server answers, or "申报密码" for the password's own roads. With
 // `sbmm` the route is the password page's (where the configuration asks for a password there).
+// `firstStep`, when given, takes the wizard's first step (the company's number and 下一步).
 inline void ExpectRegistration(TDialogWatch& dialogs, const char* number,
-                               const char* certType = "数字证书（CA）",
-                               const char* sbmm = nullptr) {
-    dialogs.Expect("TFrmRegisteCompany", [number, sbmm](QWidget* wizard) {
+                               const char* certType = "数字证书（CA）", const char* sbmm = nullptr,
+                               std::function<void(QWidget*)> firstStep = {}) {
+    dialogs.Expect("TFrmRegisteCompany", [number, sbmm, firstStep](QWidget* wizard) {
         auto type = [&](const char* name, const char* text) {
             if (auto* edit = Child<QLineEdit>(wizard, name)) edit->setText(text);
         };
         auto next = [&] { Click(wizard, "btnNext"); };
-        type("edtNSRSBH", number);
-        if (sbmm)
-            type("edtSBMM", sbmm);
-        else
-            type("edtQRNSRSBH", number);
-        next();
+        if (firstStep) {
+            firstStep(wizard);
+        } else {
+            type("edtNSRSBH", number);
+            if (sbmm)
+                type("edtSBMM", sbmm);
+            else
+                type("edtQRNSRSBH", number);
+            next();
+        }
         next();
         type("edt_XM", "张伟");
         type("edt_SJ", "13800138000");
@@ -105,8 +112,8 @@ public:
 
     // A first start: the company `number` registers and is the current one.
     void Register(const char* number, const char* certType = "数字证书（CA）",
-                  const char* sbmm = nullptr) {
-        ExpectRegistration(Dialogs, number, certType, sbmm);
+                  const char* sbmm = nullptr, std::function<void(QWidget*)> firstStep = {}) {
+        ExpectRegistration(Dialogs, number, certType, sbmm, std::move(firstStep));
         FStarted = true;
         ASSERT_EQ(FApp->Start(), -1) << ::testing::PrintToString(Boxes);
         auto portal = rtl::Query<IPlatformPortal>(FApp->PlatformManager());

@@ -188,6 +188,32 @@ void WalkStandardRoute(TFrmRegisteCompany& wizard, TFakeRegisteEnv& env) {
     wizard.btnNextClick();
 }
 
+// The wizard over the host's main window: below the window's title strip, centred across it.
+TEST(WizardTest, StandsBelowTheMainWindowsTitleStrip) {
+    const QSize wizard(WizardWidth, WizardHeight);
+    struct TCase {
+        const char* Name;
+        QRect Frame;
+        int PagesTop;
+        QRect Area;
+        QPoint Place;
+    };
+    const TCase cases[] = {
+        // The clerk's screen without a taskbar: centred down the pages, clear of the strip.
+        {"room below the strip", {12, 32, 1342, 704}, 112, {0, 0, 1366, 768}, {251, 154}},
+        // A taskbar of 40: the pages' height still holds the wizard under the strip.
+        {"taskbar", {12, 32, 1342, 664}, 112, {0, 0, 1366, 728}, {251, 134}},
+        // A frame high on a tall screen: the wizard's top never rises above the pages.
+        {"short frame", {0, 0, 1000, 500}, 60, {0, 0, 1920, 1080}, {68, 60}},
+        // A screen too low for the wizard under the strip: its foot stays on the screen.
+        {"low screen", {0, 0, 1024, 600}, 100, {0, 0, 1024, 600}, {80, 61}},
+        // A frame pushed off the screen's left: the wizard comes back whole.
+        {"off the left", {-600, 40, 1000, 700}, 100, {0, 0, 1366, 768}, {0, 150}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(WizardPlace(wizard, c.Frame, c.PagesTop, c.Area), c.Place) << c.Name;
+}
+
 TEST(WizardTest, WalksTheStandardRouteAndHandsTheCompanyOut) {
     TFakeRegisteEnv env;
     TFrmRegisteCompany wizard(env);
