@@ -145,8 +145,8 @@ TEST_F(NavigationStage, ClosingTheLoginEndsTheHostQuietly) {
 TEST(NavigationRoad, EveryEntryLeadsSomewhereAndAClosedLoginEndsQuietly) {
     // No stage writes an error: no view failed to open, no login ended as a fault.
     EXPECT_EQ(RunStages("NavigationStage",
-                        {"RegisterThenEveryEntryLeadsToItsViewOrItsReason",
-                         "ClosingTheLoginEndsTheHostQuietly"},
+                        std::vector<const char*>{"RegisterThenEveryEntryLeadsToItsViewOrItsReason",
+                                                 "ClosingTheLoginEndsTheHostQuietly"},
                         InstallVariable, UserDataVariable),
               std::vector<std::string>{});
 }
