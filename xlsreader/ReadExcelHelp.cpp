@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "rtl/FileSafety.h"
+#include "rtl/TryLockFor.h"
 #include "winapi/NamedEvent.h"
 #include "winapi/TempDir.h"
 #include "workbook/Converter.h"
@@ -122,11 +123,11 @@ void TReadExcelHelp::WatchTerm() {
 }
 
 void TReadExcelHelp::SaveSettled(std::chrono::milliseconds wait) {
-    std::unique_lock<std::timed_mutex> lock(FOutputLock, std::defer_lock);
-    if (!lock.try_lock_for(wait)) {
+    if (!rtl::TryLockFor(FOutputLock, wait)) {
         FLog.Write("[SaveSettled]输出被占用，未能保存");
         return;
     }
+    std::lock_guard<std::mutex> lock(FOutputLock, std::adopt_lock);
     for (TExcelList* buffer : {&FexcelListA, &FexcelListB})
         for (auto& slot : buffer->Slots) {
             if (slot.Settled) continue;
@@ -228,7 +229,7 @@ void TReadExcelHelp::ReadFileThread(const std::vector<std::string>& paths) {
     // Paths that name no file, or no regular file, are never opened: a FIFO would hold the read.
     std::vector<std::string> books;
     {
-        std::lock_guard<std::timed_mutex> lock(FOutputLock);
+        std::lock_guard<std::mutex> lock(FOutputLock);
         for (const auto& p : paths) {
             std::error_code ec;
             const auto status = fs::status(p, ec);
@@ -285,7 +286,7 @@ void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::str
                                   size_t from, size_t count) {
     TLoadBudget& budget = FLoadBudget;
     {
-        std::lock_guard<std::timed_mutex> lock(FOutputLock);
+        std::lock_guard<std::mutex> lock(FOutputLock);
         buffer.Slots.clear();
         buffer.Slots.reserve(count);
         buffer.Count = int(count);
@@ -322,7 +323,7 @@ void TReadExcelHelp::ProcessGroup(TExcelList& buffer, const std::vector<std::str
             slot.Reason = ReasonNoSheets;
         }
         {
-            std::lock_guard<std::timed_mutex> lock(FOutputLock);
+            std::lock_guard<std::mutex> lock(FOutputLock);
             buffer.Slots.push_back(std::move(slot));
         }
         // A signal per workbook: a group of slow workbooks is no sign of a hung reader.
@@ -352,7 +353,7 @@ void TReadExcelHelp::ConvertLoop() {
 }
 
 void TReadExcelHelp::ProcessSheetData(TExcelList& buffer) {
-    std::lock_guard<std::timed_mutex> lock(FOutputLock);
+    std::lock_guard<std::mutex> lock(FOutputLock);
     for (auto& slot : buffer.Slots) {
         if (slot.Settled) {
             // Published already by an early save.
@@ -462,7 +463,7 @@ void TReadExcelHelp::RepairOne(const TRepairPath& waiting, const fs::path* conve
 }
 
 void TReadExcelHelp::FinalStep() {
-    std::lock_guard<std::timed_mutex> lock(FOutputLock);
+    std::lock_guard<std::mutex> lock(FOutputLock);
     SaveListToMem();
     const bool repaired = FArgs.RepairMode && !FRepairWaiting.empty();
     if (repaired) Repair();

@@ -135,7 +135,7 @@ private:
 
     // Guards the slots of both buffers and what follows up to FBatchesSaved: the reading job,
     // the conversion, the final step and an early save all take it.
-    std::timed_mutex FOutputLock;
+    std::mutex FOutputLock;
     std::vector<TMyExcel> FRecords;
     std::vector<std::string> FRecordPaths;
     std::vector<TFailedPath> FFailed;

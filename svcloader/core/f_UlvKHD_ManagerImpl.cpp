@@ -11,6 +11,7 @@
 
 #include "framework/f_Debug.h"
 #include "rtl/NoDestructor.h"
+#include "rtl/TryLockFor.h"
 #include "svcloader/include/ulvkhd_gateway.h"
 
 namespace svcloader {
@@ -66,7 +67,7 @@ void TRequestGate::lock() {
 bool TRequestGate::CloseForEnd() {
     int state = Open;
     if (FState.compare_exchange_strong(state, Closing)) {
-        state = FLock.try_lock_for(MaxEndWait) ? Closed : Abandoned;
+        state = rtl::TryLockFor(FLock, MaxEndWait) ? Closed : Abandoned;
         FState.store(state);
     }
     // Another thread closes it now: its answer, within the same bound.

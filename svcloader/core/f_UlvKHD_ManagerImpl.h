@@ -73,7 +73,7 @@ public:
 
 private:
     enum TState : int { Open, Closing, Closed, Abandoned };
-    std::timed_mutex FLock;
+    std::mutex FLock;
     std::atomic<int> FState{Open};
     std::atomic<std::thread::id> FHolder{};
 };

@@ -511,6 +511,14 @@ protected:
         argv.push_back(nullptr);
         // The end leaves requests and their memory behind on purpose.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Its signal's handler calls exit on purpose: ThreadSanitizer would report each call of
+        // the exit handlers as unsafe in a handler. Every other report stays on.
+        const char* tsanGiven = std::getenv("TSAN_OPTIONS");
+        std::string tsanOptions = tsanGiven ? tsanGiven : "";
+        if (tsanOptions.find("report_signal_unsafe") == std::string::npos) {
+            if (!tsanOptions.empty()) tsanOptions += ":";
+            setenv("TSAN_OPTIONS", (tsanOptions + "report_signal_unsafe=0").c_str(), 1);
+        }
         const std::string folder = Elsewhere.string(), errorFile = errors.string();
         const pid_t pid = fork();
         if (pid == 0) {
