@@ -9,6 +9,7 @@
 #include "FunctionTable.h"
 #include "HostUIService.h"
 #include "host/InstallLayout.h"
+#include "rtl/HandOver.h"
 #include "rtl/IniFile.h"
 #include "hostlib/ParamString.h"
 
@@ -92,9 +93,12 @@ bool THostShell::PostWindowMessage(hostlib::THandle window, uint32_t msg, intptr
                                    intptr_t lParam) {
     if (OnGuiThread()) return FWindows.PostMessage(window, msg, wParam, lParam);
     bool posted = false;
+    rtl::THandOver handOver;
     QMetaObject::invokeMethod(
-        qApp, [&] { posted = FWindows.PostMessage(window, msg, wParam, lParam); },
+        qApp,
+        [&] { handOver.Run([&] { posted = FWindows.PostMessage(window, msg, wParam, lParam); }); },
         Qt::BlockingQueuedConnection);
+    handOver.Done();
     return posted;
 }
 
@@ -107,7 +111,10 @@ intptr_t THostShell::SendWindowMessage(hostlib::THandle window, uint32_t msg, in
     };
     if (OnGuiThread()) return send();
     intptr_t result = -1;
-    QMetaObject::invokeMethod(qApp, [&] { result = send(); }, Qt::BlockingQueuedConnection);
+    rtl::THandOver handOver;
+    QMetaObject::invokeMethod(
+        qApp, [&] { handOver.Run([&] { result = send(); }); }, Qt::BlockingQueuedConnection);
+    handOver.Done();
     return result;
 }
 

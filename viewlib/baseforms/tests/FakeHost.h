@@ -11,6 +11,7 @@
 #include "host/window/HostWindows.h"
 #include "hostlib/HostLib.h"
 #include "hostlib/HostMessages.h"
+#include "rtl/HandOver.h"
 #include "viewlib/forms/ViewEmbedding.h"
 
 namespace shellview::forms::testhost {
@@ -99,9 +100,11 @@ public:
         if (!Windows.IsWindow(w)) return -1;
         if (QThread::currentThread() == qApp->thread()) return Windows.SendMessage(w, msg, wp, lp);
         intptr_t result = -1;
+        rtl::THandOver handOver;
         QMetaObject::invokeMethod(
-            qApp, [&] { result = Windows.SendMessage(w, msg, wp, lp); },
+            qApp, [&] { handOver.Run([&] { result = Windows.SendMessage(w, msg, wp, lp); }); },
             Qt::BlockingQueuedConnection);
+        handOver.Done();
         return result;
     }
     void RequestExit(int) override {}
