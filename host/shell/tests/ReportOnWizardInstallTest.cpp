@@ -6,12 +6,17 @@
 // the README gives.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DemoHost.h"
 #include "RoadDialogs.h"
+#include "SettingsRoad.h"
 #include "buildpaths/BuildPaths.h"
 #include "dbgate/DBService.h"
 #include "host/InstallLayout.h"
@@ -41,11 +46,29 @@ int StoredPasswordSwitch(const fs::path& root) {
     return static_cast<int>(query->GetRecord()->Field(0)->AsInteger());
 }
 
-void SwitchPasswordOff(const fs::path& root) {
-    auto db = dbgate::MakeDBService()->OpenSQLite("switch", (root / DatabaseEntry).string());
-    ASSERT_TRUE(db);
-    auto command = db->NewCommand();
-    ASSERT_TRUE(command->ExecuteSQL("UPDATE CZYXXB SET SFQY = 0")) << command->GetLastError();
+// The clerk switches the login password off in the settings centre's 登录密码设置, confirming
+// with the password the wizard set.
+void SwitchPasswordOffInTheCentre(qttest::TDemoHost& host) {
+    qttest::ExpectSettingsChoice(host.Dialogs, "登录密码设置");
+    std::string params;
+    host.App().PlatformManager()->OpenFunction(0, "01010-01-09", params);
+    QWidget* page = nullptr;
+    ASSERT_TRUE(qttest::WaitFor([&] {
+        page = host.Shown();
+        return page && page->objectName() == "Tfrm_LogPwdMgr";
+    })) << (host.Shown() ? host.Shown()->objectName().toStdString() : "");
+    auto* box = qttest::Child<QCheckBox>(page, "chkLogPwd");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isChecked());
+    host.Dialogs.Expect("Tfrm_CancelLogSet", [](QWidget* d) {
+        qttest::TypeAndLeave(qttest::Child<QLineEdit>(d, "edtPwd"), QStringLiteral("abc12345"));
+        qttest::Click(d, "btnSave");
+    });
+    host.Boxes.clear();
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(qttest::WaitFor([&] { return host.Dialogs.ExpectedLeft().empty(); }));
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{"登录密码验证功能已取消，请注意系统使用安全！"});
+    EXPECT_FALSE(box->isChecked());
 }
 
 TEST(ReportOnWizardInstall, SaysTheLoginItCannotShowAndPrintsWhatNeedsNone) {
@@ -66,8 +89,7 @@ TEST(ReportOnWizardInstall, SaysTheLoginItCannotShowAndPrintsWhatNeedsNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         if (c.PasswordOff) {
-            // What 登录密码设置 stores when the clerk switches it off.
-            ASSERT_NO_FATAL_FAILURE(SwitchPasswordOff(host.Root()));
+            ASSERT_NO_FATAL_FAILURE(SwitchPasswordOffInTheCentre(host));
             ASSERT_EQ(StoredPasswordSwitch(host.Root()), 0);
         }
         const testsupport::TProgramRun report = testsupport::RunOnInstallation(
