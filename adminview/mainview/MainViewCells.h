@@ -34,10 +34,13 @@ inline constexpr uint32_t NoticeDateColor = 10066329;
 // Whether a cell of the earlier layout may open the host's function `code` (any sub-application's
 // code in front): the host's report fill, schedules, declaration, payment and queries serve the
 // current layout's periods from 2019, so of the layout's cells only the person register, which
-// both layouts share, opens. The others answer NotOfferedInEarlierLayoutText.
+// both layouts share, opens. The others answer NotOfferedInEarlierLayoutText: the current layout
+// sends months of 2018 and before here, so the answer says that neither layout declares them
+// and sends only the months from 2019 back.
 bool EarlierLayoutOffers(std::string_view code);
 inline constexpr const char* NotOfferedInEarlierLayoutText =
-    "早期版面的该功能用于2018年及以前的所属期，本系统不提供，请切换到当前版面办理。";
+    "早期版面的该功能用于2018年及以前的所属期，本系统不办理2018年及以前所属期的申报；"
+    "2019年及之后的所属期请切换到当前版面办理。";
 
 class TMainViewCells {
 public:

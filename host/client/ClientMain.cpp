@@ -1,8 +1,10 @@
 // ulvclient: the stand-in for the host shell until the shell exists. It lays out (or reuses) the
 // default installation, starts the service library and the client's root of global state as the
 // host does, logs in the installation's company through the company service, and reports what the
-// client holds: its database level, its sub-application, the company logged in, its income items
-// and two calculations of the tax formula dictionary.
+// client holds: its database level, its sub-application, the companies it holds, the company
+// logged in, its income items and two calculations of the tax formula dictionary. Where the login
+// asks for its login window (real-name login, login password), which a program without windows
+// cannot show, the report says so and what to do after what needs no login, and ends with 2.
 //
 // The start type is "1": the client opens its database itself from the installation's encrypted
 // connection file. A host with its own connection would start it with "0" and hand the
@@ -37,10 +39,40 @@ namespace {
 
 constexpr const char* StartParams = "STARTTYPE=1;";
 
+// The exit statuses the README gives.
+constexpr int ExitFailed = 1;
+constexpr int ExitLoginWanted = 2;
+
 int Fail(std::string_view what) {
     std::cerr << "ulvclient: " << what << "\n";
-    return 1;
+    return ExitFailed;
 }
+
+// The program has no window: asked for the login window, it notes the request and answers as a
+// user who closed it, so the company manager's login flow ends without a company.
+class TNoLoginWindow : public rtl::TInterfacedObject<admincore::IDKDJLoginView> {
+public:
+    bool ShowLongin(std::string&) override {
+        Asked = true;
+        return false;
+    }
+    bool Asked = false;
+};
+
+// Unhooks the window on every way out, so that the manager does not outlive it holding it.
+class TLoginWindowHook {
+public:
+    TLoginWindowHook(admincore::IDKDJCompanyManager& companies, rtl::Ref<TNoLoginWindow> window)
+        : FCompanies(companies) {
+        FCompanies.SetLoginView(rtl::Query<admincore::IDKDJLoginView>(window.Get()));
+    }
+    ~TLoginWindowHook() { FCompanies.SetLoginView(nullptr); }
+    TLoginWindowHook(const TLoginWindowHook&) = delete;
+    TLoginWindowHook& operator=(const TLoginWindowHook&) = delete;
+
+private:
+    admincore::IDKDJCompanyManager& FCompanies;
+};
 
 size_t CountLines(std::string_view text) {
     size_t count = 0;
@@ -64,7 +96,19 @@ std::string TaxLine(codedict::IJSGSCodeDict& jsgs, std::string_view item, std::s
                         std::string(table)});
 }
 
-// The report over the started client; 0, or 1 when the client cannot start.
+// The companies the installation holds, which need no login.
+void CompanyLines(admincore::IDKDJCompanyManager& companies, std::ostream& out) {
+    auto valid = companies.GetValidCompanies();
+    const int32_t count = valid ? valid->GetCount() : 0;
+    out << "登记企业 / Registered companies: " << count << "\n";
+    for (int32_t i = 0; i < count; ++i) {
+        auto company = valid->GetInfo(i);
+        out << "  " << company->GetKJYWRBM() << " " << company->GetKJYWRMC() << "\n";
+    }
+}
+
+// The report over the started client; 0, ExitLoginWanted when the installation asks for a login
+// window, ExitFailed when the client cannot start.
 int Report(std::ostream& out) {
     auto globals = framework::GetGlobalVars();
     if (globals->Init(StartParams) != 0)
@@ -77,15 +121,29 @@ int Report(std::ostream& out) {
         << client->GetPath() << "\n";
 
     // The company is logged in by the company service as the entry views do at start-up.
-    auto companies = framework::AccessService<admincore::IDKDJCompanyManager,
-                                              framework::TAccessorKind::Plain>(
-        "创建代扣代缴系统管理接口失败！");
-    if (!companies->SystemLogin(nullptr))
-        return Fail("SystemLogin: " + companies->GetErrorInfo()->GetErrorMsg());
+    auto companies =
+        framework::AccessService<admincore::IDKDJCompanyManager, framework::TAccessorKind::Plain>(
+            "创建代扣代缴系统管理接口失败！");
+    CompanyLines(*companies, out);
+    auto window = rtl::MakeRef<TNoLoginWindow>();
+    bool loggedIn = false;
+    {
+        const TLoginWindowHook hook(*companies, window);
+        loggedIn = companies->SystemLogin(nullptr);
+    }
+    if (!loggedIn && window->Asked) {
+        // The tax authority's real-name login or the local login password asks for the window:
+        // the lines of the company need the login.
+        out << "登录企业 / Logged in: 无 / none: 本安装要求在登录窗口中登录（实名登录或登录密码），"
+               "报告程序不能显示登录窗口；请用 scripts/run 启动客户端登录。 / The installation "
+               "asks for its login window (real-name login or the login password), which the "
+               "report program cannot show; start the client with scripts/run to log in.\n";
+        return ExitLoginWanted;
+    }
+    if (!loggedIn) return Fail("SystemLogin: " + companies->GetErrorInfo()->GetErrorMsg());
     auto agent = globals->GetKjywrInfo();
-    out << "登录企业 / Logged in: " << agent->GetKJYWRBM() << " " << agent->GetKJYWRMC()
-        << " (ID " << agent->GetKJYWRID()
-        << ") 经公司管理服务 / through the company manager's SystemLogin\n";
+    out << "登录企业 / Logged in: " << agent->GetKJYWRBM() << " " << agent->GetKJYWRMC() << " (ID "
+        << agent->GetKJYWRID() << ") 经公司管理服务 / through the company manager's SystemLogin\n";
 
     auto dicts = framework::GetCodeDictService();
     auto sdxm = dicts->GetSDXMCodeDict();

@@ -11,6 +11,7 @@
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/cells/f_MainViewData.h"
 #include "viewlib/views/RunningMarks.h"
+#include "viewlib/views/f_ChannelRules.h"
 #include "hostlib/ParamString.h"
 #include "shellview/startup/Wrenox.h"
 
@@ -63,8 +64,8 @@ TMonthOutcome THomePageRules::MonthChosen(const QDate& picked) {
     const std::string month = MonthText(picked);
     if (month == sdyf) return {picked};
     if (picked < QDate(2019, 1, 1)) {
-        std::error_code ec;
-        if (fs::exists(fs::path(FWorld.ClientPath()) / "AppComs/Main/ZEDURAppComs.app", ec)) {
+        // The earlier layout is installed where the host lays it, as the frame's switch finds it.
+        if (viewlib::SubAppFolderExists(FWorld.InstallRoot(), "ZEDUR")) {
             if (FWorld.Ask(TextAskSwitchLayout)) FWorld.SwitchSubApp("93", FWorld.KJYWRBM());
         } else {
             FWorld.ShowMessage(TextNoEarlierLayout);

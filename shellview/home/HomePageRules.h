@@ -79,6 +79,8 @@ struct IHomeWorld {
     virtual std::string SubAppCode() = 0;
     // The withholding client's folder, with a trailing "/".
     virtual std::string ClientPath() = 0;
+    // The installation's root, where the host lays each layout's folder.
+    virtual std::string InstallRoot() = 0;
     // The client's temporary folder, where the token requester reads the day's token file.
     virtual std::filesystem::path TempFolder() = 0;
     // The process's private temporary folder (0700), for the news worker's flag file.

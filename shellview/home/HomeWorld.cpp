@@ -102,6 +102,7 @@ void THomeWorld::WriteUserConfig(const std::string& key, const std::string& valu
 
 std::string THomeWorld::SubAppCode() { return Client()->GetCode(); }
 std::string THomeWorld::ClientPath() { return Client()->GetPath(); }
+std::string THomeWorld::InstallRoot() { return Platform()->GetInstallRoot(); }
 fs::path THomeWorld::TempFolder() { return fs::path(Client()->GetTempPath()); }
 fs::path THomeWorld::PrivateTempFolder() { return winapi::PrivateTempDir(); }
 

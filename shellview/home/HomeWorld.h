@@ -24,6 +24,7 @@ public:
     void WriteUserConfig(const std::string& key, const std::string& value) override;
     std::string SubAppCode() override;
     std::string ClientPath() override;
+    std::string InstallRoot() override;
     std::filesystem::path TempFolder() override;
     std::filesystem::path PrivateTempFolder() override;
     std::filesystem::path DkdjInfoFile() override;

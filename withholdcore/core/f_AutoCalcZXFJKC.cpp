@@ -1,7 +1,6 @@
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "dbgate/TransactionScope.h"
 #include "framework/f_Debug.h"
@@ -282,6 +281,9 @@ int32_t TAutoCalcZXFJKC::WriteMonth(std::string_view step, bool cover) {
     const int32_t total = FDeductTable.Count();
     if (cover) FProgress->SetMax(total);
     const rtl::Currency zero;
+    // Each person whose row holds the amounts after the run counts, written now or already
+    // holding them: a second identical fill reports what the first did.
+    int32_t filled = 0;
     for (int32_t i = 0; i < total; ++i) {
         const TYKYJInfo* computed = InfoOf(FDeductTable, FDeductTable.GetKey(i));
         if (!computed || !FindNsrItem(computed->NSRID)) continue;
@@ -309,29 +311,30 @@ int32_t TAutoCalcZXFJKC::WriteMonth(std::string_view step, bool cover) {
                 amounts[KindZFDKLXZC] = zero;
             }
             // A row that keeps what it holds is not written: it needs no new calculation.
-            if (amounts == held) continue;
+            if (amounts == held) {
+                ++filled;
+                continue;
+            }
         }
-        WriteAmounts(step, info);
+        if (WriteAmounts(step, info)) ++filled;
         FProgress->SetPosition(cover ? i + 1
                                      : static_cast<int32_t>((i + 1) * int64_t{100} / total));
         framework::ProcessMessages();
     }
-    const int32_t changed = CountChangedPersons(step, FBefore);
-    if (changed < 0) return -1;
     if (!transaction.Commit()) {
         DBFailed(step, "COMMIT", transaction.Error());
         return -1;
     }
-    SetResult(changed);
+    SetResult(filled);
     return 0;
 }
 
 bool TAutoCalcZXFJKC::GetCurYKYJData() {
     const std::string step = Qualified("GetCurYKYJData");
     return framework::RunGuardedBool(FLastError.Get(), step, [&]() -> bool {
-        FBefore.clear();
-        if (!ReadWageRows(step, FBefore)) return false;
-        for (const auto& [rowid, row] : FBefore) {
+        TStoredRows rows;
+        if (!ReadWageRows(step, rows)) return false;
+        for (const auto& [rowid, row] : rows) {
             // A person with several wage rows in the month: the first one stands for them.
             if (InfoOf(FCurTable, row.NSRID)) continue;
             TYKYJInfo& info = NewInfo(FCurTable, FCurInfos, row.NSRID);
@@ -428,17 +431,6 @@ bool TAutoCalcZXFJKC::WriteAmounts(std::string_view step, const TYKYJInfo& info)
         rtl::Format("%s 执行SQL异常，原因：%s。", {std::string(step), FCommand->GetLastError()}),
         update.SQL);
     return false;
-}
-
-int32_t TAutoCalcZXFJKC::CountChangedPersons(std::string_view step, const TStoredRows& before) {
-    TStoredRows after;
-    if (!ReadWageRows(step, after)) return -1;
-    std::unordered_set<std::string> changed;
-    for (const auto& [rowid, row] : after) {
-        auto was = before.find(rowid);
-        if (was == before.end() || was->second.Values != row.Values) changed.insert(row.NSRID);
-    }
-    return static_cast<int32_t>(changed.size());
 }
 
 void TAutoCalcZXFJKC::DBFailed(std::string_view step, std::string_view sql,

@@ -116,10 +116,9 @@ private:
     int32_t UpdateZXFJKC();
     int32_t UpdateZXFJKCNoCover();
     // The writing of both variants in one transaction: the month's rows read, cleared (cover),
-    // each person's amounts written, the changed persons counted and the result set.
+    // each person's amounts written and the persons whose rows hold them counted into the result.
     int32_t WriteMonth(std::string_view step, bool cover);
-    // Fills the current table (and FBefore) with the cumulative amounts the month's wage rows
-    // hold.
+    // Fills the current table with the cumulative amounts the month's wage rows hold.
     bool GetCurYKYJData();
     rtl::Ref<payeecore::INsrItem> FindNsrItem(std::string_view nsrid);
 
@@ -130,8 +129,6 @@ private:
     bool ClearWageRows();
     // Writes one person's amounts; false (logged) when the statement fails.
     bool WriteAmounts(std::string_view step, const TYKYJInfo& info);
-    // The persons whose wage rows now differ from `before`.
-    int32_t CountChangedPersons(std::string_view step, const TStoredRows& before);
     // Code 1 with the database failure text; the statement and reason are logged.
     void DBFailed(std::string_view step, std::string_view sql, std::string_view reason);
     void SetResult(int32_t count);
@@ -157,8 +154,6 @@ private:
     // The tables hold borrowed pointers: these own the entries.
     std::vector<std::unique_ptr<TYKYJInfo>> FDeductInfos;
     std::vector<std::unique_ptr<TYKYJInfo>> FCurInfos;
-    // The month's wage rows as the run found them, to tell which it changed.
-    TStoredRows FBefore;
     bool FCover = false;
     bool FWholeMonth = true;
 };

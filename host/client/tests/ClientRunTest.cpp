@@ -1,10 +1,6 @@
 // ulvclient run as a user runs it, on an installation in the private temporary folder: the report
 // lines, the laid-out installation, a second run on the same installation, and the failures.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +17,8 @@
 #include "outside/dbupgrade/DBUpgrade.h"
 #include "rtl/Text.h"
 #include "buildpaths/BuildPaths.h"
+#include "testing/ProgramRun.h"
 #include "winapi/TempDir.h"
-
-extern char** environ;
 
 namespace host {
 namespace {
@@ -37,52 +32,14 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-struct TRun {
-    int Status = -1;
-    std::vector<std::string> Lines;
-    std::string Errors;
-};
+using TRun = testsupport::TProgramRun;
 
 class ClientRunTest : public ::testing::Test {
 protected:
     // Runs the program with the installation and the user data folder in Folder.
     TRun Run() {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string_view entry(*e);
-            if (entry.starts_with("ULV_INSTALL_DIR=") || entry.starts_with("ULV_USER_DATA_DIR="))
-                continue;
-            env.emplace_back(entry);
-        }
-        env.push_back("ULV_INSTALL_DIR=" + Install.string());
-        env.push_back("ULV_USER_DATA_DIR=" + (Folder / "user").string());
-        std::vector<std::string> args{buildpaths::BuildPath(ULV_CLIENT_PROGRAM).string()};
-        auto pointers = [](std::vector<std::string>& texts) {
-            std::vector<char*> p;
-            for (std::string& t : texts) p.push_back(t.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        std::vector<char*> argv = pointers(args);
-        std::vector<char*> envp = pointers(env);
-        const fs::path out = Folder / "out.txt", err = Folder / "err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        TRun run;
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.Status = WEXITSTATUS(status);
-        for (const std::string& line : rtl::Split(ReadAll(out), "\n"))
-            if (!line.empty()) run.Lines.push_back(line);
-        run.Errors = ReadAll(err);
-        return run;
+        return testsupport::RunOnInstallation(buildpaths::BuildPath(ULV_CLIENT_PROGRAM), Install,
+                                              Folder / "user", Folder);
     }
 
     // A statement on the installation's database.
@@ -112,6 +69,8 @@ std::vector<std::string> ReportLines(const fs::path& install) {
         "启动类型 / Start type: 1",
         "数据库级别 / Database level: " + level + " (程序 / program " + level + ")",
         "子应用 / Sub-application: 03 代扣代缴 " + install.string() + "/AppModules/UlvKHD/",
+        "登记企业 / Registered companies: 1",
+        "  91110108MA0000000X 示例扣缴单位",
         "登录企业 / Logged in: 91110108MA0000000X 示例扣缴单位 (ID 0) 经公司管理服务 / through "
         "the company manager's SystemLogin",
         "所得项目 / Income items: 43",
@@ -207,6 +166,29 @@ TEST_F(ClientRunTest, ADownloadedRuleSetIsLeftAsItIs) {
 
     ExpectReport(Run(), Install, "(新建 / new)");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PZB_NEW WHERE KJYWRID <> 7"), 0);
+}
+
+// The clerk switched the login password on: the client wants its login window, which this
+// program has none of. It says so and what to do after what needs no login, writes no error and
+// ends with the status the README gives; a later run without the password reports in full.
+TEST_F(ClientRunTest, AnInstallationAskingForItsLoginWindowSaysSoAndWhatToDo) {
+    ASSERT_EQ(Run().Status, 0);
+    Exec("INSERT INTO CZYXXB (XM, SFQY) VALUES ('张伟', 1)");
+    const TRun run = Run();
+    EXPECT_EQ(run.Status, 2) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    const std::vector<std::string> expected = ReportLines(Install);
+    ASSERT_EQ(run.Lines.size(), 7u) << ::testing::PrintToString(run.Lines);
+    EXPECT_EQ(run.Lines[0], "安装目录 / Installation: " + Install.string() + " (已有 / reused)");
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(run.Lines[i + 1], expected[i]);
+    EXPECT_EQ(run.Lines[6],
+              "登录企业 / Logged in: 无 / none: 本安装要求在登录窗口中登录（实名登录或登录密码），"
+              "报告程序不能显示登录窗口；请用 scripts/run 启动客户端登录。 / The installation asks "
+              "for its login window (real-name login or the login password), which the report "
+              "program cannot show; start the client with scripts/run to log in.");
+
+    Exec("UPDATE CZYXXB SET SFQY = 0");
+    ExpectReport(Run(), Install, "(已有 / reused)");
 }
 
 TEST_F(ClientRunTest, AnInstallationThatCannotBeLaidOutFailsTheRun) {

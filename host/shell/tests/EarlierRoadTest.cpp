@@ -647,6 +647,11 @@ testing::AssertionResult SaveTwoAbroadPersons(const char* first, const char* sec
     return testing::AssertionSuccess();
 }
 
+// What the earlier layout's cells the host does not serve answer.
+constexpr const char* EarlierNotOfferedText =
+    "早期版面的该功能用于2018年及以前的所属期，本系统不办理2018年及以前所属期的申报；"
+    "2019年及之后的所属期请切换到当前版面办理。";
+
 // What a cell shows (its accessible text).
 QString CellText(QWidget* page, const char* name) {
     auto* cell = page->findChild<QWidget*>(name);
@@ -748,12 +753,74 @@ TEST(EarlierRoadTest, TheMainWindowShowsCellsNoticesAndFreshCounters) {
     QTest::mouseMove(fill, fill->rect().center());
     QTest::mouseClick(fill, Qt::LeftButton, {}, fill->rect().center());
     ASSERT_TRUE(WaitFor([&] { return !host.Boxes.empty(); }));
-    EXPECT_EQ(host.Boxes, std::vector<std::string>{
-                              "早期版面的该功能用于2018年及以前的所属期，本系统不提供，请切换到当前版面办理。"});
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{EarlierNotOfferedText});
     EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
     host.Boxes.clear();
     EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
 }
+
+// December 2018 chosen on the current layout's month picker as a clerk does (the year stepped
+// back with the picker's arrow): the layout offers the switch its hint speaks of, the earlier
+// layout opens, and its declaration cell says that the system declares no month of 2018 and
+// before, sending only the months from 2019 back.
+TEST(EarlierRoadTest, AMonthOf2018GoesToTheEarlierLayoutWhichSaysNeitherDeclaresIt) {
+    qttest::TLoggedInHost host;
+    ASSERT_EQ(host.StartCode, -1);
+    qttest::TDialogWatch watch("earlier-2018-");
+    ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_UlvHomePage"; }));
+    QWidget* home = host.Shown();
+    QLabel* hint = nullptr;
+    for (auto* label : home->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("切换版面"))) hint = label;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("2018年及之前的业务请在导航栏中切换版面申报")))
+        << hint->text().toStdString();
+
+    auto* month = home->findChild<QWidget*>("dtSDYF");
+    ASSERT_NE(month, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return month->isVisible(); }));
+    QTest::mouseClick(month, Qt::LeftButton);
+    auto* december = home->findChild<QLabel*>("lblYF12");
+    ASSERT_NE(december, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return december->isVisible(); }));
+    // The picker's header: the arrow back at its left, the year beside it.
+    QWidget* picker = december->parentWidget();
+    auto* year = qobject_cast<QLabel*>(picker->childAt(76, 12));
+    QWidget* back = picker->childAt(12, 12);
+    ASSERT_NE(year, nullptr);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 40 && year->text().trimmed() != QStringLiteral("2018"); ++i)
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    ASSERT_EQ(year->text().trimmed(), QStringLiteral("2018"));
+
+    bool asked = false;
+    watch.Expect("当前版面只用于办理2019年及之后的业务，是否需要切换版面？", [&](QWidget* w) {
+        asked = true;
+        qttest::Answer(w, QMessageBox::Yes);
+    });
+    QTest::mouseClick(december, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return PageName(host) == "Tfrm_MainViewer"; }, 20000))
+        << PageName(host) << " " << ::testing::PrintToString(host.Boxes) << " "
+        << ::testing::PrintToString(watch.Unexpected);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(host.App().Shell().CurSubAppCode(), "93");
+    EXPECT_TRUE(host.Boxes.empty()) << host.Boxes.front();
+
+    QWidget* page = host.Shown();
+    auto* declare = page->findChild<QWidget*>("Declare");
+    ASSERT_NE(declare, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return declare->isVisible(); }, 20000));
+    QTest::mouseMove(declare, declare->rect().center());
+    QTest::mouseClick(declare, Qt::LeftButton, {}, declare->rect().center());
+    ASSERT_TRUE(WaitFor([&] { return !host.Boxes.empty(); }));
+    EXPECT_EQ(host.Boxes, std::vector<std::string>{EarlierNotOfferedText});
+    EXPECT_EQ(PageName(host), "Tfrm_MainViewer");
+    EXPECT_TRUE(watch.Unexpected.empty()) << watch.Unexpected.front();
+}
+
+// The tax clerk saved from the earlier layout's settings centre as a user does: the page reaches
+// the host's operator manager (the layout's own world holds none), and the host's store keeps
+// what was typed.
 
 // The tax clerk saved from the earlier layout's settings centre as a user does: the page reaches
 // the host's operator manager (the layout's own world holds none), and the host's store keeps

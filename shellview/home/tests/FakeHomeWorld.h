@@ -46,6 +46,7 @@ public:
     }
     std::string SubAppCode() override { return "M9"; }
     std::string ClientPath() override { return (Root / "client").string() + "/"; }
+    std::string InstallRoot() override { return Root.string(); }
     std::filesystem::path TempFolder() override { return Root / "client" / "Temp"; }
     std::filesystem::path PrivateTempFolder() override { return Root / "private"; }
     std::filesystem::path DkdjInfoFile() override { return Root / "config" / "dkdjinfo.ini"; }

@@ -138,10 +138,8 @@ TEST(HomePageRulesTest, MonthChange) {
     for (const MonthCase& c : cases) {
         SCOPED_TRACE(c.name);
         TFakeHomeWorld world;
-        if (c.earlierLayout) {
-            fs::create_directories(world.Root / "client/AppComs/Main");
-            std::ofstream(world.Root / "client/AppComs/Main/ZEDURAppComs.app") << "x";
-        }
+        // The host lays the earlier layout into its own folder of the installation.
+        if (c.earlierLayout) fs::create_directories(world.Root / "AppModules/ZEDUR");
         world.AnswerYes = c.answerYes;
         world.MinimumMonth = c.minimum;
         world.ChangeMessageFlag = c.changeFlag;

@@ -306,7 +306,8 @@ TEST_F(AutoCalcZXFJKCTest, CoverClearsTheWholeMonthOrTheListedPersons) {
         EXPECT_EQ(unlisted.Amounts.at("SYLRZCLJ"), Yuan(wholeMonth ? "0" : "800"));
         EXPECT_EQ(unlisted.GXBZ, wholeMonth ? 1 : 0);
         EXPECT_EQ(Stored("EMPTY").GXBZ, 0);
-        EXPECT_EQ(Message(), ResultText(wholeMonth ? 2 : 1));
+        // Without deduction rows the clear fills nobody.
+        EXPECT_EQ(Message(), ResultText(0));
     }
 }
 
@@ -335,35 +336,46 @@ TEST_F(AutoCalcZXFJKCTest, NoCoverKeepsWhatTheRowHolds) {
                      Yearly("BOTH", "0205", "1500")});
     ASSERT_EQ(Run(false), 0) << Message();
     EXPECT_EQ(Code(), 1);
-    // The rows holding a housing kind already keep everything: not written, not counted.
-    EXPECT_EQ(Message(), ResultText(2));
+    // The rows holding a housing kind already keep everything: not written, yet filled.
+    EXPECT_EQ(Message(), ResultText(4));
     ExpectRow("KEEP", {{"SYLRZCLJ", "800"}, {"ZNJYZCLJ", "5000"}, {"ZXFJKCHJLJ", "5800"}});
     ExpectRow("LOAN", {{"ZFDKLXZCLJ", "300"}, {"ZFZJZCLJ", "0"}, {"ZXFJKCHJLJ", "300"}}, 0);
     ExpectRow("RENT", {{"ZFZJZCLJ", "700"}, {"ZFDKLXZCLJ", "0"}, {"ZXFJKCHJLJ", "700"}}, 0);
     ExpectRow("BOTH", {{"ZFDKLXZCLJ", "5000"}, {"ZFZJZCLJ", "7500"}, {"ZXFJKCHJLJ", "12500"}});
 }
 
-// The result counts the persons whose rows the run changed: a second run over the same data
-// changes nothing, nor does a no-cover run over rows that hold every kind already.
-TEST_F(AutoCalcZXFJKCTest, TheResultCountsOnlyChangedPersons) {
+// The result counts each person of the deduction table whose row holds the amounts after the
+// run, whether the run wrote them or the row held them already: a second identical fill reports
+// what the first did, in either variant.
+TEST_F(AutoCalcZXFJKCTest, TheResultCountsEveryPersonFilled) {
     AddPerson("A");
     AddPerson("B");
+    AddPerson("C");
     StoreWage("A");
     StoreWage("B", {{"ZNJYZCLJ", "5000"}});
+    StoreWage("C");  // no deduction row: not counted
     StoreDeduction({"A", "0201", "2019-01-01", "2019-12-31", "1000"});
     StoreDeduction({"B", "0201", "2019-01-01", "2019-12-31", "1000"});
 
-    ASSERT_EQ(Run(false), 0) << Message();
-    EXPECT_EQ(Message(), ResultText(1));  // B already held its 5000
-    ASSERT_EQ(Run(true), 0) << Message();
-    EXPECT_EQ(Message(), ResultText(0));
-    ASSERT_EQ(Run(false), 0) << Message();
-    EXPECT_EQ(Message(), ResultText(0));
+    const struct {
+        const char* Name;
+        bool Cover;
+    } runs[] = {{"no cover, B holds its amount already", false},
+                {"cover", true},
+                {"cover again", true},
+                {"no cover again", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Name);
+        ASSERT_EQ(Run(run.Cover), 0) << Message();
+        EXPECT_EQ(Message(), ResultText(2));
+        EXPECT_EQ(Stored("A", "ZNJYZCLJ"), Yuan("5000"));
+        EXPECT_EQ(Stored("B", "ZNJYZCLJ"), Yuan("5000"));
+    }
 
-    // A changed amount counts again.
+    // A changed amount is written and counted the same.
     Exec("UPDATE Ulv_ZXFJKC_KCJEB SET KCJE=1200 WHERE NSRID='A'");
     ASSERT_EQ(Run(true), 0) << Message();
-    EXPECT_EQ(Message(), ResultText(1));
+    EXPECT_EQ(Message(), ResultText(2));
     EXPECT_EQ(Stored("A", "ZNJYZCLJ"), Yuan("6000"));
 }
 
@@ -467,6 +479,13 @@ TEST_F(AutoFillZXFJKCManagerTest, KeepsOrCoversAsAsked) {
     EXPECT_EQ(Manager->GetLastError()->GetErrorMsg(), ResultText(1));
     EXPECT_EQ(Column("P3", "SYLRZCLJ"), "0");
     EXPECT_EQ(Column("P3", "GXBZ"), "1");
+
+    // The same fill again, either way, tells the same count.
+    for (const char* params : {"FG=1;FW=1;", "FG=0;FW=1;"}) {
+        ASSERT_EQ(Manager->AutoFillZXFJKC(Listed.Get(), params, nullptr), 0) << params;
+        EXPECT_EQ(Manager->GetLastError()->GetErrorMsg(), ResultText(1)) << params;
+        EXPECT_EQ(Column("P1", "ZXFJKCHJLJ"), "3000") << params;
+    }
 }
 
 TEST_F(AutoFillZXFJKCManagerTest, AFailureIsTheManagersError) {

@@ -771,14 +771,9 @@ TEST(ReportFillActions, PrefillOverSelectedAndAllPersons) {
               std::vector<std::string>{"请在所有人员的收入信息填写完成后，再使用该预填功能。"});
 }
 
-// What the pre-fill writes is what the clerk sees: the cumulative deduction columns of the grid
-// and their footer sums show the stored amounts of every row.
-TEST(ReportFillActions, PrefilledCumulativeAmountsShowInTheGridAndItsFooter) {
-    TActionsEnv env;
-    TFrm_YKYJView_ReportFill* view = env.Open("0101");
-    ASSERT_NE(view, nullptr);
-    auto outside = RegisterStandIn(env);
-    env.Dialogs.Handler = [&](QDialog& d) {
+// The pre-fill's range dialog answered as the clerk does: the confirmation ticked, then 确定.
+void ConfirmPrefillByClicks(TActionsEnv& env) {
+    env.Dialogs.Handler = [](QDialog& d) {
         auto& range = dynamic_cast<Tfrm_YKYJSelect&>(d);
         d.show();
         QApplication::processEvents();
@@ -786,6 +781,16 @@ TEST(ReportFillActions, PrefilledCumulativeAmountsShowInTheGridAndItsFooter) {
         QTest::mouseClick(range.btnEnter, Qt::LeftButton);
         return range.result();
     };
+}
+
+// What the pre-fill writes is what the clerk sees: the cumulative deduction columns of the grid
+// and their footer sums show the stored amounts of every row.
+TEST(ReportFillActions, PrefilledCumulativeAmountsShowInTheGridAndItsFooter) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    auto outside = RegisterStandIn(env);
+    ConfirmPrefillByClicks(env);
     QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(outside->Counts, std::vector<int>{20});
@@ -823,6 +828,25 @@ TEST(ReportFillActions, PrefilledCumulativeAmountsShowInTheGridAndItsFooter) {
         const auto& footer = grid->SummaryValues();
         ASSERT_LT(column, int(footer.size()));
         EXPECT_EQ(QString(footer[column]).remove(QLatin1Char(',')).toStdString(), sum.ToString(2));
+    }
+}
+
+// The pre-fill's result names the persons filled: the same fill again, as the clerk repeats it,
+// tells the same count.
+TEST(ReportFillActions, ARepeatedPrefillTellsTheSameCount) {
+    TActionsEnv env;
+    TFrm_YKYJView_ReportFill* view = env.Open("0101");
+    ASSERT_NE(view, nullptr);
+    RegisterStandIn(env);
+    ConfirmPrefillByClicks(env);
+    const std::string told =
+        "专项附加扣除自动预填成功【20】位人员，预填人员仅供参考，请自行确认无误后再申报。";
+    for (const char* run : {"first", "again"}) {
+        SCOPED_TRACE(run);
+        env.Data.Env.UI().Clear();
+        QTest::mouseClick(view->btnZXFJKCYT, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(env.Messages(), std::vector<std::string>{told});
     }
 }
 
