@@ -32,10 +32,16 @@ inline void Check(bool ok, const std::string& what) {
 // Goals. Every goal line says whether its figure met the goal ("(target at most 1.5: met)"), and
 // a missed goal makes the program end with GoalsExitCode(), so that a round marks it failed.
 // ULV_BENCH_GOALS=0 prints the figures unjudged: the tests of the checks run the sanitizer build
-// on a few rows, where no goal means anything.
+// on a few rows, where no goal means anything. ULV_BENCH_GOALS=miss judges every goal missed,
+// whatever its figure: the tests run each program so once, and it must then end with code 3, so
+// that a program that judges no goal or ends with 0 whatever it missed fails its test.
 inline bool JudgeGoals() {
     const char* text = std::getenv("ULV_BENCH_GOALS");
     return !(text && std::strcmp(text, "0") == 0);
+}
+inline bool PlantMissedGoals() {
+    const char* text = std::getenv("ULV_BENCH_GOALS");
+    return text && std::strcmp(text, "miss") == 0;
 }
 inline int& MissedGoals() {
     static int missed = 0;
@@ -45,7 +51,7 @@ inline int& MissedGoals() {
 inline std::string Goal(double figure, double goal, bool atMost, int digits = 1,
                         const char* unit = "") {
     char text[128];
-    const bool met = atMost ? figure <= goal : figure >= goal;
+    const bool met = !PlantMissedGoals() && (atMost ? figure <= goal : figure >= goal);
     const char* verdict = !JudgeGoals() ? "not judged" : met ? "met" : "missed";
     if (JudgeGoals() && !met) ++MissedGoals();
     std::snprintf(text, sizeof text, " (target at %s %.*f%s: %s)", atMost ? "most" : "least",
@@ -132,40 +138,6 @@ inline void WholeRuns(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 }
 
-// Runs the benchmark `name` (with its arguments, "BM_Open/1000") through one reporter kept for
-// the process: the library's own default reporter does not outlive a call.
-inline void RunMatching(const std::string& name) {
-    static benchmark::ConsoleReporter reporter(isatty(STDOUT_FILENO)
-                                                   ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                   : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "(/|$)");
-}
-
-// Runs `names` (benchmarks registered with WholeRuns, in this order) once each per round, for
-// Repetitions() rounds: a product and its anchor alternate run by run, so that the load of a
-// shared machine falls on both alike instead of on whichever ran later. --benchmark_filter
-// still picks among them.
-inline void RunRounds(const std::vector<std::string>& names) {
-    std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all") filter = ".";
-    const std::regex chosen(filter);
-    for (int round = 0; round < Repetitions(); ++round) {
-        for (const auto& name : names) {
-            if (!std::regex_search(name, chosen)) continue;
-            RunMatching(name);
-        }
-    }
-}
-
-// Runs `names` (benchmarks that repeat themselves) once each, after the rounds.
-inline void RunEachOnce(const std::vector<std::string>& names) {
-    std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all") filter = ".";
-    const std::regex chosen(filter);
-    for (const auto& name : names)
-        if (std::regex_search(name, chosen)) RunMatching(name);
-}
-
 // The wall seconds of every run of each benchmark, for the medians and ratios main prints.
 class TRunTimes {
 public:
@@ -195,7 +167,8 @@ public:
         const auto run = Median(name);
         if (!run) return;
         std::string line = Head(name, *run);
-        if (rows > 0) line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
+        if (rows > 0)
+            line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
         if (secondsTarget > 0) line += AtMost(*run, secondsTarget, 1, " s");
         if (const auto raw = Median(anchor)) {
             line += ", " + Head(anchor, *raw) + ", ratio " + Fixed(*run / *raw, 2);
@@ -215,6 +188,18 @@ public:
         std::printf("%s\n", line.c_str());
     }
 
+    // "name: median ms (min-max) median of N (target at most t ms: met)": a step timed in
+    // milliseconds, against its goal.
+    void PrintMs(const std::string& name, double targetMs) const {
+        const auto run = Median(name);
+        if (!run) return;
+        const auto [low, high] = Range(name);
+        std::printf("%s: %s ms (%s-%s) median of %zu%s\n", name.c_str(),
+                    Fixed(*run * 1e3, 2).c_str(), Fixed(low * 1e3, 2).c_str(),
+                    Fixed(high * 1e3, 2).c_str(), Runs(name),
+                    AtMost(*run * 1e3, targetMs, 0, " ms").c_str());
+    }
+
 private:
     // "name: median s (min-max) median of N".
     std::string Head(const std::string& name, double median) const {
@@ -229,5 +214,70 @@ private:
     }
     std::map<std::string, std::vector<double>> FRuns;
 };
+
+// The time an iteration of every run the reporter below printed, by the benchmark's name with
+// its arguments ("BM_ScrollStep", "BM_Open/1000"): what main judges of the benchmarks that repeat
+// a short step themselves.
+inline TRunTimes& Reported() {
+    static auto* times = new TRunTimes;  // left to the process's end, as the checks' statics
+    return *times;
+}
+
+// The console's table, keeping every run's time in Reported().
+class TReportingConsole : public benchmark::ConsoleReporter {
+public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            Reported().Add(
+                name, run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// One reporter kept for the process: the library's own default reporter does not outlive a call.
+inline benchmark::ConsoleReporter& Reporter() {
+    static auto* reporter =
+        new TReportingConsole(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                    : benchmark::ConsoleReporter::OO_Tabular);
+    return *reporter;
+}
+
+// Runs the benchmark `name` (with its arguments, "BM_Open/1000").
+inline void RunMatching(const std::string& name) {
+    benchmark::RunSpecifiedBenchmarks(&Reporter(), "^" + name + "(/|$)");
+}
+
+// Runs every benchmark the command line's filter picks.
+inline void RunAll() { benchmark::RunSpecifiedBenchmarks(&Reporter()); }
+
+// Runs `names` (benchmarks registered with WholeRuns, in this order) once each per round, for
+// Repetitions() rounds: a product and its anchor alternate run by run, so that the load of a
+// shared machine falls on both alike instead of on whichever ran later. --benchmark_filter
+// still picks among them.
+inline void RunRounds(const std::vector<std::string>& names) {
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") filter = ".";
+    const std::regex chosen(filter);
+    for (int round = 0; round < Repetitions(); ++round) {
+        for (const auto& name : names) {
+            if (!std::regex_search(name, chosen)) continue;
+            RunMatching(name);
+        }
+    }
+}
+
+// Runs `names` (benchmarks that repeat themselves) once each, after the rounds.
+inline void RunEachOnce(const std::vector<std::string>& names) {
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") filter = ".";
+    const std::regex chosen(filter);
+    for (const auto& name : names)
+        if (std::regex_search(name, chosen)) RunMatching(name);
+}
 
 }  // namespace benchenv
