@@ -162,6 +162,8 @@ public:
     }
     // "name: median s over N runs (x us a row) (target at most t s: met), anchor: median s,
     // ratio r (target at most t: met)"; a target of 0 prints none. `rows` gives the cost per row.
+    // A line with a ratio goal is judged by its ratio alone: the seconds move with the machine
+    // (its disk, its SQLite) and its load, and the anchor run beside the product moves with them.
     void Print(const std::string& name, const std::string& anchor, double ratioTarget,
                double secondsTarget = 0, int64_t rows = 0) const {
         const auto run = Median(name);
@@ -169,7 +171,10 @@ public:
         std::string line = Head(name, *run);
         if (rows > 0)
             line += " (" + Fixed(*run * 1e6 / static_cast<double>(rows), 2) + " us a row)";
-        if (secondsTarget > 0) line += AtMost(*run, secondsTarget, 1, " s");
+        if (secondsTarget > 0 && ratioTarget > 0 && Median(anchor))
+            line += " (target at most " + Fixed(secondsTarget, 1) + " s: judged by the ratio)";
+        else if (secondsTarget > 0)
+            line += AtMost(*run, secondsTarget, 1, " s");
         if (const auto raw = Median(anchor)) {
             line += ", " + Head(anchor, *raw) + ", ratio " + Fixed(*run / *raw, 2);
             if (ratioTarget > 0) line += AtMost(*run / *raw, ratioTarget);

@@ -90,6 +90,24 @@ TEST_F(GoalsTest, AStepTheReporterTimedIsJudgedInMilliseconds) {
     EXPECT_EQ(benchenv::MissedGoals(), 0);
 }
 
+TEST_F(GoalsTest, ALineWithARatioGoalIsJudgedByItsRatioAlone) {
+    benchenv::TRunTimes runs;
+    runs.Add("month run", 2.0);
+    runs.Add("raw same writes", 1.8);
+    testing::internal::CaptureStdout();
+    runs.Print("month run", "raw same writes", 1.2, 1.5);
+    std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_NE(line.find("(target at most 1.5 s: judged by the ratio)"), std::string::npos) << line;
+    EXPECT_NE(line.find("ratio 1.11 (target at most 1.2: met)"), std::string::npos) << line;
+    EXPECT_EQ(benchenv::MissedGoals(), 0);
+    // Without the anchor's runs the seconds are all there is to judge.
+    testing::internal::CaptureStdout();
+    runs.Print("month run", "an anchor that did not run", 1.2, 1.5);
+    line = testing::internal::GetCapturedStdout();
+    EXPECT_NE(line.find("(target at most 1.5 s: missed)"), std::string::npos) << line;
+    EXPECT_EQ(benchenv::MissedGoals(), 1);
+}
+
 TEST_F(GoalsTest, UnjudgedFiguresFailNothing) {
     setenv("ULV_BENCH_GOALS", "0", 1);
     EXPECT_EQ(benchenv::AtMost(9, 1), " (target at most 1.0: not judged)");
