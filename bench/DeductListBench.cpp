@@ -101,11 +101,9 @@ struct TData {
 
     TData() {
         auto& factory = Client.Factory();
-        factory.RegisterService(
-            codedict::ICodeDictService::IID,
-            rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
-        factory.RegisterService(IUlv_ZXFJKC_JXJYManager::IID,
-                                rtl::Query<rtl::IInterface>(Manager));
+        factory.RegisterService(codedict::ICodeDictService::IID,
+                                rtl::Query<rtl::IInterface>(rtl::MakeRef<TBenchCodeDictService>()));
+        factory.RegisterService(IUlv_ZXFJKC_JXJYManager::IID, rtl::Query<rtl::IInterface>(Manager));
         // The reload hands the UI service's progress view to the manager's query.
         factory.RegisterNamedService(
             svclib::IUIService::IID, framework::DefaultServiceName,
@@ -122,7 +120,8 @@ struct TData {
         }
         for (int i = 0; i < Records; ++i) {
             auto* p = new payeecore::TNsrItem(payeecore::TNsrItem::TStoredRow{});
-            rtl::Ref<framework::IBusinessObject> person(static_cast<framework::TBusinessObject*>(p));
+            rtl::Ref<framework::IBusinessObject> person(
+                static_cast<framework::TBusinessObject*>(p));
             person->SetPropTextByName("GH", "E" + std::to_string(i + 1));
             person->SetPropTextByName("XM", "职工" + std::to_string((i * 7919) % Records));
             person->SetPropTextByName("ZZLX", "201");
@@ -198,8 +197,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunAll();
     benchmark::Shutdown();
+    benchenv::Reported().PrintMs("BM_DeductListShow", 500);
     TheData.reset();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

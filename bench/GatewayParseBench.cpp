@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "RunTimes.h"
@@ -28,22 +30,27 @@ const size_t Budget = [] {
                : svcloader::MaxRequestSize - 1024;
 }();
 
+// Each shape is read at the budget and at a quarter of it: the time a byte must stay about the
+// same (a reading that looks each member up among the earlier ones takes four times as long a
+// byte at four times the bytes).
+const size_t Quarter = Budget / 4;
+
 // {"khdId":1,"k0":0,"k1":0,...}: as many short keys as fit.
-std::string ManyKeys() {
+std::string ManyKeys(size_t budget) {
     std::string text = R"({"khdId":1)";
-    for (size_t i = 0; text.size() < Budget - 32; ++i) text += ",\"k" + std::to_string(i) + "\":0";
+    for (size_t i = 0; text.size() < budget - 32; ++i) text += ",\"k" + std::to_string(i) + "\":0";
     return text + "}";
 }
 
 // Arrays of objects nested as deep as allowed, repeated until the budget is used: the outer
 // object and its list are two of the levels.
-std::string DeepNesting(size_t depth) {
+std::string DeepNesting(size_t depth, size_t budget) {
     std::string one;
     for (size_t i = 1; i + 1 < depth; ++i) one += i % 2 ? "{\"a\":" : "[";
     one += "1";
     for (size_t i = depth - 2; i >= 1; --i) one += i % 2 ? "}" : "]";
     std::string text = R"({"khdId":1,"list":[)";
-    while (text.size() + one.size() + 8 < Budget) text += one + ",";
+    while (text.size() + one.size() + 8 < budget) text += one + ",";
     text += "0]}";
     benchenv::Check(rtl::JsonNestingWithin(text, depth) && !rtl::JsonNestingWithin(text, depth - 1),
                     "the deep shape is not nested to the bound " + std::to_string(depth));
@@ -51,16 +58,16 @@ std::string DeepNesting(size_t depth) {
 }
 
 // One string of the whole budget, with escapes and Chinese text in it.
-std::string LongString() {
+std::string LongString(size_t budget) {
     std::string text = R"({"khdId":1,"text":")";
-    while (text.size() < Budget - 64) text += "个税\\n\\u4e2d\\\"abc";
+    while (text.size() < budget - 64) text += "个税\\n\\u4e2d\\\"abc";
     return text + "\"}";
 }
 
 // The persons of a large company in one add request.
-std::string TenThousandPersons() {
+std::string TenThousandPersons(size_t budget) {
     nlohmann::json list = nlohmann::json::array();
-    const int persons = static_cast<int>(std::min<size_t>(10000, Budget / 256));
+    const int persons = static_cast<int>(std::min<size_t>(10000, budget / 256));
     for (int n = 0; n < persons; ++n)
         list.push_back({{"name", "员工" + std::to_string(n)},
                         {"identificationType", "201"},
@@ -72,14 +79,19 @@ std::string TenThousandPersons() {
                         {"hired", "1"},
                         {"addressCode", "110101001"},
                         {"address", "北京市东城区某街道1号"}});
-    return nlohmann::json{{"khdId", 3}, {"nsrsbh", "91110108MA0000000X"}, {"sdyf", "202612"},
-                          {"employeeList", list}}
+    return nlohmann::json{
+        {"khdId", 3}, {"nsrsbh", "91110108MA0000000X"}, {"sdyf", "202612"}, {"employeeList", list}}
         .dump();
 }
 
-void Report(benchmark::State& state, const std::string& text) {
+// The bytes of each benchmark's text, by its name with the budget ("BM_AnswerLongString/2097152").
+std::map<std::string, double> Bytes;
+
+void Report(benchmark::State& state, const char* shape, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
+    Bytes[std::string(shape) + "/" + std::to_string(state.range(0))] =
+        static_cast<double>(text.size());
 }
 
 // A reading of `text` against the JSON library's own, which knows no bounds. Both as the
@@ -90,20 +102,21 @@ bool SameAsLibrary(const TDocument& reading, const std::string& text) {
     return nlohmann::json::parse(reading.dump()) == nlohmann::json::parse(text);
 }
 
-void Request(benchmark::State& state, const std::string& text) {
+void Request(benchmark::State& state, const char* shape, const std::string& text) {
     svcloader::TJson request;
     for (auto _ : state) {
-        benchenv::Check(svcloader::ParseRequest(text, request), "the gateway refused a request within its bounds");
+        benchenv::Check(svcloader::ParseRequest(text, request),
+                        "the gateway refused a request within its bounds");
         benchmark::DoNotOptimize(request);
     }
     // ULV_BENCH_FAULT: one member read wrong.
     if (benchenv::PlantFault()) request["khdId"] = 0;
     benchenv::Check(SameAsLibrary(request, text),
                     "the gateway read the request otherwise than the library");
-    Report(state, text);
+    Report(state, shape, text);
 }
 
-void Answer(benchmark::State& state, const std::string& text) {
+void Answer(benchmark::State& state, const char* shape, const std::string& text) {
     nlohmann::ordered_json answer;
     for (auto _ : state) {
         answer = rtl::ParseOutsideJson<nlohmann::ordered_json>(text);
@@ -114,29 +127,73 @@ void Answer(benchmark::State& state, const std::string& text) {
     if (benchenv::PlantFault()) answer["khdId"] = 0;
     benchenv::Check(SameAsLibrary(answer, text),
                     "the answer was read otherwise than the library reads it");
-    Report(state, text);
+    Report(state, shape, text);
 }
 
-void BM_RequestManyKeys(benchmark::State& state) { Request(state, ManyKeys()); }
+size_t Size(const benchmark::State& state) { return static_cast<size_t>(state.range(0)); }
+
+void BM_RequestManyKeys(benchmark::State& state) {
+    Request(state, __func__, ManyKeys(Size(state)));
+}
 void BM_RequestDeepNesting(benchmark::State& state) {
-    Request(state, DeepNesting(svcloader::MaxRequestNesting));
+    Request(state, __func__, DeepNesting(svcloader::MaxRequestNesting, Size(state)));
 }
-void BM_RequestLongString(benchmark::State& state) { Request(state, LongString()); }
-void BM_RequestTenThousandPersons(benchmark::State& state) { Request(state, TenThousandPersons()); }
-void BM_AnswerManyKeys(benchmark::State& state) { Answer(state, ManyKeys()); }
-void BM_AnswerDeepNesting(benchmark::State& state) { Answer(state, DeepNesting(rtl::MaxJsonNesting)); }
-void BM_AnswerLongString(benchmark::State& state) { Answer(state, LongString()); }
-void BM_AnswerTenThousandPersons(benchmark::State& state) { Answer(state, TenThousandPersons()); }
+void BM_RequestLongString(benchmark::State& state) {
+    Request(state, __func__, LongString(Size(state)));
+}
+void BM_RequestTenThousandPersons(benchmark::State& state) {
+    Request(state, __func__, TenThousandPersons(Size(state)));
+}
+void BM_AnswerManyKeys(benchmark::State& state) { Answer(state, __func__, ManyKeys(Size(state))); }
+void BM_AnswerDeepNesting(benchmark::State& state) {
+    Answer(state, __func__, DeepNesting(rtl::MaxJsonNesting, Size(state)));
+}
+void BM_AnswerLongString(benchmark::State& state) {
+    Answer(state, __func__, LongString(Size(state)));
+}
+void BM_AnswerTenThousandPersons(benchmark::State& state) {
+    Answer(state, __func__, TenThousandPersons(Size(state)));
+}
 
-BENCHMARK(BM_RequestManyKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RequestDeepNesting)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RequestLongString)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RequestTenThousandPersons)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnswerManyKeys)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnswerDeepNesting)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnswerLongString)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnswerTenThousandPersons)->Unit(benchmark::kMillisecond);
+const char* const Shapes[] = {"BM_RequestManyKeys",   "BM_RequestDeepNesting",
+                              "BM_RequestLongString", "BM_RequestTenThousandPersons",
+                              "BM_AnswerManyKeys",    "BM_AnswerDeepNesting",
+                              "BM_AnswerLongString",  "BM_AnswerTenThousandPersons"};
+
+void BothSizes(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Arg(static_cast<int64_t>(Budget))
+        ->Arg(static_cast<int64_t>(Quarter));
+}
+BENCHMARK(BM_RequestManyKeys)->Apply(BothSizes);
+BENCHMARK(BM_RequestDeepNesting)->Apply(BothSizes);
+BENCHMARK(BM_RequestLongString)->Apply(BothSizes);
+BENCHMARK(BM_RequestTenThousandPersons)->Apply(BothSizes);
+BENCHMARK(BM_AnswerManyKeys)->Apply(BothSizes);
+BENCHMARK(BM_AnswerDeepNesting)->Apply(BothSizes);
+BENCHMARK(BM_AnswerLongString)->Apply(BothSizes);
+BENCHMARK(BM_AnswerTenThousandPersons)->Apply(BothSizes);
+
+// "shape: a ms for b bytes, c ms for d bytes, time a byte r times (target at most 2.0: met)".
+void PrintGrowth(const char* shape) {
+    const std::string whole = std::string(shape) + "/" + std::to_string(Budget);
+    const std::string quarter = std::string(shape) + "/" + std::to_string(Quarter);
+    const auto big = benchenv::Reported().Median(whole);
+    const auto small = benchenv::Reported().Median(quarter);
+    if (!big || !small || Bytes[whole] <= 0 || Bytes[quarter] <= 0 || *small <= 0) return;
+    const double growth = (*big / Bytes[whole]) / (*small / Bytes[quarter]);
+    std::printf("%s: %.1f ms for %.0f bytes, %.1f ms for %.0f bytes, time a byte %.2f times%s\n",
+                shape, *big * 1e3, Bytes[whole], *small * 1e3, Bytes[quarter], growth,
+                benchenv::AtMost(growth, 2.0).c_str());
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchenv::RunAll();
+    benchmark::Shutdown();
+    for (const char* shape : Shapes) PrintGrowth(shape);
+    return benchenv::GoalsExitCode();
+}

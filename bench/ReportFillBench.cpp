@@ -58,8 +58,8 @@ public:
 
     // Opens the wage view at `pageSize` and shows its first page painted.
     std::unique_ptr<TFrm_YKYJView_ReportFill> Open(int pageSize) {
-        framework::GetGlobalVars()->GetDUDIAppInfo()->WriteUserConfig(
-            "SysConfig", "PageSize", std::to_string(pageSize));
+        framework::GetGlobalVars()->GetDUDIAppInfo()->WriteUserConfig("SysConfig", "PageSize",
+                                                                      std::to_string(pageSize));
         std::string params;
         withholdview::SetParamValue(params, withholdview::PARAM_SDXM, "0101");
         withholdview::SetParamValue(params, withholdview::PARAM_FYKYJMainForm,
@@ -74,9 +74,10 @@ public:
         view->tmrInitSystemTimer();
         QApplication::processEvents();
         view->Grid()->Frame().Main()->viewport()->repaint();
-        Check(static_cast<int>(view->Grid()->DataList.size()) == std::min(pageSize, wagebench::Rows),
-              "rows shown: " + std::to_string(view->Grid()->DataList.size()) + "; " +
-                  (UI->Records().empty() ? std::string() : UI->Records().back().Text));
+        Check(
+            static_cast<int>(view->Grid()->DataList.size()) == std::min(pageSize, wagebench::Rows),
+            "rows shown: " + std::to_string(view->Grid()->DataList.size()) + "; " +
+                (UI->Records().empty() ? std::string() : UI->Records().back().Text));
         return view;
     }
 
@@ -118,9 +119,9 @@ void BM_OpenFirstPage(benchmark::State& state) {
 void BM_RawSQLiteRead(benchmark::State& state) {
     auto& env = Env();
     sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(env.Env.DBFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-              SQLITE_OK,
-          "open");
+    Check(
+        sqlite3_open_v2(env.Env.DBFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+        "open");
     for (auto _ : state) {
         TStopwatch watch;
         const int64_t rows = wagebench::RawReadWageRows(db);
@@ -279,6 +280,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Times.Print("open/1000", "raw", 4, 2, wagebench::Rows);
     Times.Print("open/10000", "raw", 4, 2, wagebench::Rows);
+    benchenv::Reported().PrintMs("BM_ScrollStep", 16);
+    benchenv::Reported().PrintMs("BM_CellEdit", 50);
+    benchenv::Reported().PrintMs("BM_FooterSums", 15);
     TheEnv.reset();
     return benchenv::GoalsExitCode();
 }

@@ -205,9 +205,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchenv::RunAll();
     benchmark::Shutdown();
+    benchenv::Reported().PrintMs("BM_GridOpen", 300);
     Data().Rows.clear();
     svclib::TServiceHost::Instance().Stop();
-    return 0;
+    return benchenv::GoalsExitCode();
 }

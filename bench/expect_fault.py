@@ -3,8 +3,11 @@
 a fault planted in the result of its work (ULV_BENCH_FAULT=1, or the fault --fault names). The first run must pass; the second
 must end with exit code 1 and MESSAGE in its error output: the program's check caught the fault.
 A first run that logs an EXCEPTION line fails as well: its figure would time work that failed.
+A third run judges every goal missed (ULV_BENCH_GOALS=miss): it must end with exit code 3 and say
+so, or the program judges no goal, or ends with 0 whatever it missed. A program that has no goal
+(--no-goals) must then end with 0 and say nothing of goals missed.
 
-Usage: expect_fault.py --message MESSAGE [--fault NAME] -- PROGRAM [ARGS...]
+Usage: expect_fault.py --message MESSAGE [--fault NAME] [--no-goals] -- PROGRAM [ARGS...]
 """
 import argparse
 import os
@@ -13,8 +16,10 @@ import subprocess
 import sys
 
 
-def run(command, fault):
+def run(command, fault, goals=None):
     env = dict(os.environ, ULV_BENCH_FAULT=fault or "0")
+    if goals:
+        env["ULV_BENCH_GOALS"] = goals
     return subprocess.run(command, env=env, capture_output=True, text=True, errors="replace")
 
 
@@ -27,6 +32,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--message", required=True)
     parser.add_argument("--fault", default="1")
+    parser.add_argument("--no-goals", action="store_true")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
 
@@ -48,6 +54,22 @@ def main():
               f"expected 1 and {args.message!r} in its error output")
         return 1
     print(f"the planted fault stopped the program: {faulty.stderr.strip().splitlines()[-1]}")
+    missed = run(args.command, None, goals="miss")
+    said = re.search(r"^[0-9]+ goals? missed$", missed.stdout, re.MULTILINE)
+    if args.no_goals:
+        if missed.returncode != 0 or said:
+            print(missed.stdout[-4000:], missed.stderr[-4000:], sep="\n")
+            print(f"FAIL: a program without goals ended with {missed.returncode} when every goal "
+                  "was judged missed")
+            return 1
+        print("no goal judged, as the program has none")
+        return 0
+    if missed.returncode != 3 or not said:
+        print(missed.stdout[-4000:], missed.stderr[-4000:], sep="\n")
+        print(f"FAIL: with every goal judged missed the program ended with {missed.returncode}, "
+              "expected 3 and its line of goals missed")
+        return 1
+    print(f"every goal judged missed ended the program with 3: {said.group(0)}")
     return 0
 
 

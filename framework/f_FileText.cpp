@@ -50,6 +50,17 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// The length of `text` without a UTF-8 character that the reading bound cut in two.
+size_t WithoutCutCharacter(std::string_view text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto c = static_cast<unsigned char>(text[text.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
 }  // namespace
 
 void SaveStringToFile(std::string_view text, const std::string& fileName) {
@@ -90,6 +101,11 @@ std::string LoadReportText(const std::string& fileName, size_t maxBytes) {
         text.append(buffer, n);
     }
     if (rtl::IsValidUtf8(text)) return text;
+    // A UTF-8 report the bound cut inside a character is still UTF-8, not an 8-bit text.
+    if (text.size() >= maxBytes) {
+        const std::string_view whole(text.data(), WithoutCutCharacter(text));
+        if (whole.size() < text.size() && rtl::IsValidUtf8(whole)) return std::string(whole);
+    }
     try {
         return rtl::FromGbk(text);
     } catch (const std::exception&) {

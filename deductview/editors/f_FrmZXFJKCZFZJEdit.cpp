@@ -97,8 +97,8 @@ rtl::TDateTime TZFZJCellRules::ValidFrom(rtl::TDateTime leaseStart,
 rtl::TDateTime TZFZJCellRules::ValidTo(rtl::TDateTime leaseEnd, const std::string& incomeMonth) {
     if (!HasDate(leaseEnd)) return rtl::MinDateTime;
     const int y = rtl::YearOf(leaseEnd), m = rtl::MonthOf(leaseEnd);
-    rtl::TDateTime to = std::min(rtl::EncodeDate(9999, 1, 31),
-                                 rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)));
+    rtl::TDateTime to =
+        std::min(rtl::EncodeDate(9999, 1, 31), rtl::EncodeDate(y, m, rtl::DaysInMonth(y, m)));
     if (const int year = IncomeYear(incomeMonth); year > 0)
         to = std::min(to, rtl::EncodeDate(year, 12, 31));
     return to;
@@ -162,8 +162,7 @@ bool TZFZJCellRules::Apply(int column, const QString& value, IUlv_ZXFJKC_ZFZJZCM
 
 // --- the address cell editor
 
-TJZDZPropertyEditLink::TJZDZPropertyEditLink(QWidget* parent,
-                                             rtl::Ref<IUlv_ZXFJKC_ZFZJZCMXB> row)
+TJZDZPropertyEditLink::TJZDZPropertyEditLink(QWidget* parent, rtl::Ref<IUlv_ZXFJKC_ZFZJZCMXB> row)
     : TZXFJKCEditLink(TEditorKind::None, parent), FRow(std::move(row)) {
     setObjectName(QStringLiteral("JZDZPropertyEditLink"));
     FPanel = new viewlib::TVornPanel(this);
@@ -232,8 +231,7 @@ Tfrm_ZXFJKCZFZJEdit::Tfrm_ZXFJKCZFZJEdit(rtl::Ref<deductcore::IUlv_ZXFJKC_ZFZJZC
            LeaseColumns()}),
       FManager(std::move(manager)) {
     // The notice moves and maximises the dialog as its title bar does.
-    if (auto* notice = findChild<QWidget*>(QStringLiteral("pnlNotice")))
-        notice->installEventFilter(this);
+    if (auto* notice = findChild<QWidget*>(QStringLiteral("pnlNotice"))) DragsAsTitle(notice);
     btn_Max->setVisible(true);
     resize(1340, 680);
 }
@@ -244,30 +242,47 @@ QString Tfrm_ZXFJKCZFZJEdit::CellText(IUlv_ZXFJKC_SBMXB* row, int, int column) c
     const auto q = [](const std::string& s) { return QString::fromStdString(s); };
     try {
         switch (column) {
-            case 0: return q(Required(viewlib::GetZFZJDKJECodeDict())->GetNameByCode(lease->GetGZCS()));
-            case 1: return q(Required(viewlib::GetCZFLXCodeDict())->GetNameByCode(lease->GetCZFLX()));
-            case 2: return q(lease->GetCZFMC());
-            case 3: return q(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(lease->GetCZFZZLX()));
-            case 4: return q(lease->GetCZFTYSHXYDM());
+            case 0:
+                return q(Required(viewlib::GetZFZJDKJECodeDict())->GetNameByCode(lease->GetGZCS()));
+            case 1:
+                return q(Required(viewlib::GetCZFLXCodeDict())->GetNameByCode(lease->GetCZFLX()));
+            case 2:
+                return q(lease->GetCZFMC());
+            case 3:
+                return q(Required(viewlib::GetZZLXCodeDict())->GetNameByCode(lease->GetCZFZZLX()));
+            case 4:
+                return q(lease->GetCZFTYSHXYDM());
             case 5: {
                 QString text;
                 for (const QString& name : AddressNamesOf(CodesOfRow(*lease))) text += name;
                 return text;
             }
-            case 6: return q(lease->GetFWXXDZ());
+            case 6:
+                return q(lease->GetFWXXDZ());
             case 7:
                 return q(Required(viewlib::GetFWZSLXCodeDict())->GetNameByCode(lease->GetFWZSLX()));
-            case 8: return q(lease->GetZSHM());
-            case 9: return q(lease->GetZFZLHTBH());
-            case 10: return TZXFJKCEditController::DateText(lease->GetZLRQQ());
-            case 11: return TZXFJKCEditController::DateText(lease->GetZLRQZ());
-            case 12: return TZFZJCellRules::AmountText(lease->GetPropTextByName("ZJJE"));
-            case 13: return TZXFJKCEditController::DateText(lease->GetKCYXQQ());
-            case 14: return TZXFJKCEditController::DateText(lease->GetKCYXQZ());
-            case 15: return TZXFJKCEditController::DateText(lease->GetGXSJ());
-            case 16: return CJLYName(lease->GetCJLY());
-            case 17: return q(lease->GetSBZTMC());
-            default: break;
+            case 8:
+                return q(lease->GetZSHM());
+            case 9:
+                return q(lease->GetZFZLHTBH());
+            case 10:
+                return TZXFJKCEditController::DateText(lease->GetZLRQQ());
+            case 11:
+                return TZXFJKCEditController::DateText(lease->GetZLRQZ());
+            case 12:
+                return TZFZJCellRules::AmountText(lease->GetPropTextByName("ZJJE"));
+            case 13:
+                return TZXFJKCEditController::DateText(lease->GetKCYXQQ());
+            case 14:
+                return TZXFJKCEditController::DateText(lease->GetKCYXQZ());
+            case 15:
+                return TZXFJKCEditController::DateText(lease->GetGXSJ());
+            case 16:
+                return CJLYName(lease->GetCJLY());
+            case 17:
+                return q(lease->GetSBZTMC());
+            default:
+                break;
         }
     } catch (const std::exception& e) {
         Ctrl.LogError("VSTEditGetText", e);
@@ -347,8 +362,7 @@ void Tfrm_ZXFJKCZFZJEdit::DoInitComboBox(int column, IUlv_ZXFJKC_ZFZJZCMXB* row,
     }
 }
 
-void Tfrm_ZXFJKCZFZJEdit::OnVSTEndEdit(IUlv_ZXFJKC_SBMXB* row, int column,
-                                       TZXFJKCEditLink* link) {
+void Tfrm_ZXFJKCZFZJEdit::OnVSTEndEdit(IUlv_ZXFJKC_SBMXB* row, int column, TZXFJKCEditLink* link) {
     if (!rtl::Query<IUlv_ZXFJKC_ZFZJZCMXB>(row)) return;
     QString value;
     try {
@@ -364,8 +378,9 @@ void Tfrm_ZXFJKCZFZJEdit::OnVSTEndEdit(IUlv_ZXFJKC_SBMXB* row, int column,
             case TEditorKind::Search:
                 // Only an entry picked from the list is a city.
                 if (!link->Chosen()) return;
-                value = QString::fromStdString(Required(viewlib::GetZFZJDKJECodeDict())->GetCodeByName(
-                    link->Search()->Text().toStdString()));
+                value = QString::fromStdString(
+                    Required(viewlib::GetZFZJDKJECodeDict())
+                        ->GetCodeByName(link->Search()->Text().toStdString()));
                 break;
             case TEditorKind::Number:
                 value = link->Edit()->text().trimmed();
@@ -394,10 +409,9 @@ void ShowZXFJKCZFZJEdit(viewlib::TVSTGridViewer* grid, deductcore::IUlv_ZXFJKC_S
                         const TNavigateEvent& navigate, const TAfterSaveEvent& afterSave) {
     framework::DebugEnter("ShowZXFJKCZFZJEdit");
     try {
-        auto manager =
-            framework::AccessService<deductcore::IUlv_ZXFJKC_ZFZJZCManager,
-                                     framework::TAccessorKind::Guarded>(
-                "创建住房租金支出管理接口失败！", "[Ulv_ZXFJKC_ZFZJZCManager]");
+        auto manager = framework::AccessService<deductcore::IUlv_ZXFJKC_ZFZJZCManager,
+                                                framework::TAccessorKind::Guarded>(
+            "创建住房租金支出管理接口失败！", "[Ulv_ZXFJKC_ZFZJZCManager]");
         if (manager) {
             Tfrm_ZXFJKCZFZJEdit form(manager, framework::GlobalVarsSystemBusinessInfo()->GetSDYF());
             form.Prepare(grid, record, navigate, afterSave);

@@ -299,6 +299,9 @@ TEST_F(FileTextTest, ReportTextsReadBackAsUtf8WhateverTheirEncodingWithinTheBoun
         {"already UTF-8", report, 4096, report},
         // The bound cuts the second byte of "张": the cut character goes, the rest stays.
         {"cut at the bound", gbk, gbk.find("\n") + 2, "人员信息报送结果\r\n"},
+        // UTF-8 cut after one and after two of the three bytes of "张".
+        {"UTF-8 cut at the bound", report, report.find("\n") + 2, "人员信息报送结果\r\n"},
+        {"UTF-8 cut later", report, report.find("\n") + 3, "人员信息报送结果\r\n"},
         {"empty", "", 4096, ""},
     };
     for (const auto& c : cases) {

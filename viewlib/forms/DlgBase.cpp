@@ -1,5 +1,7 @@
 #include "viewlib/forms/DlgBase.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -183,8 +185,16 @@ bool Tfrm_DlgBase::TitlePressed() {
 }
 
 bool Tfrm_DlgBase::IsTitleArea(const QObject* watched) const {
-    return watched == pnl_Titile || watched == lblSysTitle || watched == btn_SysTitile ||
-           watched == pnlSysTools;
+    if (watched == pnl_Titile || watched == lblSysTitle || watched == btn_SysTitile ||
+        watched == pnlSysTools)
+        return true;
+    return std::any_of(FTitleAreas.begin(), FTitleAreas.end(),
+                       [watched](const QPointer<QWidget>& area) { return area == watched; });
+}
+
+void Tfrm_DlgBase::DragsAsTitle(QWidget* area) {
+    FTitleAreas.emplace_back(area);
+    area->installEventFilter(this);
 }
 
 bool Tfrm_DlgBase::eventFilter(QObject* watched, QEvent* e) {

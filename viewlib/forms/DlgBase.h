@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -51,6 +53,9 @@ public:
     // Press on the title: the window system moves the dialog with the mouse, unless maximised.
     // True when a move was started.
     bool TitlePressed();
+    // `area` (a panel of the body, not an input) drags and maximises the dialog as the title bar
+    // does.
+    void DragsAsTitle(QWidget* area);
 
 protected:
     // A picture file for the title bar's background; none by default.
@@ -69,6 +74,7 @@ protected:
 private:
     bool FCreated = false;
     bool FMaximized = false;
+    std::vector<QPointer<QWidget>> FTitleAreas;
     QRect FNormalGeometry;
 };
 

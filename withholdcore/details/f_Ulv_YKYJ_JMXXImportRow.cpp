@@ -37,44 +37,56 @@ TJMImportRow CheckJMImportRow(TJMImportCells cells, IJMImportLookup& lookup) {
     };
     const std::string& name = cells[ColXM];
     const std::string& zzhm = cells[ColZZHM];
+    // A row refused for a cell names its person, as the other schedule imports do: the person
+    // found, else as the sheet writes it. The lookup's own refusals name the person already.
+    const auto failCell = [&](std::string message) {
+        const bool found = row.Person.Found && row.Person.Item;
+        if (found || !(name.empty() && cells[ColZZLX].empty() && zzhm.empty()))
+            message = rtl::Format("姓名【%s】证照类型【%s】证照号码【%s】",
+                                  {found ? row.Person.Item->GetXM() : name, cells[ColZZLX],
+                                   found ? row.Person.Item->GetZZHM() : zzhm}) +
+                      message;
+        return fail(std::move(message));
+    };
 
-    if (cells[ColZZLX].empty()) return fail(Empty(ColZZLX));
+    if (cells[ColZZLX].empty()) return failCell(Empty(ColZZLX));
     const std::string zzlx = lookup.ZZLXCodeByName(cells[ColZZLX]);
-    if (zzlx.empty()) return fail(Invalid(ColZZLX, cells[ColZZLX]));
-    if (zzhm.empty()) return fail(Empty(ColZZHM));
+    if (zzlx.empty()) return failCell(Invalid(ColZZLX, cells[ColZZLX]));
+    if (zzhm.empty()) return failCell(Empty(ColZZHM));
     row.Person = lookup.PersonByDocument(zzlx, zzhm);
-    if (!row.Person.Found) return fail(rtl::Format("【%s：%s】在系统中不存在，无法导入", {name, zzhm}));
+    if (!row.Person.Found)
+        return fail(rtl::Format("【%s：%s】在系统中不存在，无法导入", {name, zzhm}));
     if (row.Person.NSRZT != 0)
         return fail(rtl::Format("【%s：%s】为【非正常】状态，无法导入", {name, zzhm}));
     if (!row.Person.Registered)
         return fail(rtl::Format("【%s：%s】未完成登记，无法导入", {name, zzhm}));
 
-    if (cells[ColSDXM].empty()) return fail(Empty(ColSDXM));
+    if (cells[ColSDXM].empty()) return failCell(Empty(ColSDXM));
     row.SDXM = lookup.SDXMCodeByName(cells[ColSDXM]);
-    if (row.SDXM.empty()) return fail(Invalid(ColSDXM, cells[ColSDXM]));
+    if (row.SDXM.empty()) return failCell(Invalid(ColSDXM, cells[ColSDXM]));
 
-    if (cells[ColJMFS].empty()) return fail(Empty(ColJMFS));
+    if (cells[ColJMFS].empty()) return failCell(Empty(ColJMFS));
     if (cells[ColJMFS] == JMFSReductionText)
         row.JMFS = 0;
     else if (cells[ColJMFS] == JMFSExemptionText)
         row.JMFS = 1;
     else
-        return fail(Invalid(ColJMFS, cells[ColJMFS]));
+        return failCell(Invalid(ColJMFS, cells[ColJMFS]));
 
-    if (cells[ColJMSX].empty()) return fail(Empty(ColJMSX));
+    if (cells[ColJMSX].empty()) return failCell(Empty(ColJMSX));
     row.JMSX = lookup.JMSXCode(cells[ColJMSX]);
-    if (row.JMSX.empty()) return fail(Invalid(ColJMSX, cells[ColJMSX]));
+    if (row.JMSX.empty()) return failCell(Invalid(ColJMSX, cells[ColJMSX]));
 
-    if (cells[ColJMXZ].empty()) return fail(Empty(ColJMXZ));
+    if (cells[ColJMXZ].empty()) return failCell(Empty(ColJMXZ));
     row.JMXZ = lookup.JMXZCode(row.JMFS, row.SDXM, row.JMSX, cells[ColJMXZ]);
-    if (row.JMXZ.empty()) return fail(Invalid(ColJMXZ, cells[ColJMXZ]));
+    if (row.JMXZ.empty()) return failCell(Invalid(ColJMXZ, cells[ColJMXZ]));
 
-    if (cells[ColJMJE].empty()) return fail(Empty(ColJMJE));
+    if (cells[ColJMJE].empty()) return failCell(Empty(ColJMJE));
     // Out-of-range and garbage texts both fail here: the conversion never wraps.
     const std::optional<rtl::Currency> amount = rtl::Currency::TryParse(cells[ColJMJE]);
-    if (!amount) return fail("【减免税额】必须是数字。");
+    if (!amount) return failCell("【减免税额】必须是数字。");
     row.JMJE = amount->Round(2);
-    if (row.JMJE < rtl::Currency()) return fail("【减免税额】不能小于零。");
+    if (row.JMJE < rtl::Currency()) return failCell("【减免税额】不能小于零。");
     return row;
 }
 

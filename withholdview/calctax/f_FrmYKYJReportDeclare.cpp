@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -309,6 +311,13 @@ void Tfrm_YKYJReportDeclare::DoVerifyDeclare() {
     } catch (const std::exception& e) {
         LogDeclareError("DoVerifyDeclare", e);
     }
+    ShowInfoFromItsStart();
+}
+
+void Tfrm_YKYJReportDeclare::ShowInfoFromItsStart() {
+    // The heading says what the lines below it are: a long list must not hide it.
+    mmoInfo->moveCursor(QTextCursor::Start);
+    mmoInfo->verticalScrollBar()->setValue(0);
 }
 
 void Tfrm_YKYJReportDeclare::InitNodeItems() {
@@ -422,6 +431,7 @@ void Tfrm_YKYJReportDeclare::ShowActionResult(const QString& title, framework::I
     mmoInfo->setPlainText(QText(content));
     if (feedback && DeclareInfo && !DeclareInfo->GetSBFKXX().empty())
         AddInfoLine(DeclareInfo->GetSBFKXX());
+    ShowInfoFromItsStart();
 }
 
 void Tfrm_YKYJReportDeclare::DoAction(const QString& action) {

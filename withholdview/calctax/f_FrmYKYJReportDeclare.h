@@ -65,6 +65,7 @@ public:
     void ShowActionResult(const QString& title, framework::IErrorInfo* error, bool clear,
                           bool feedback);
     void AddInfoLine(const std::string& text);
+    void ShowInfoFromItsStart();
     bool Busy() const { return FBusy; }
 
 protected:

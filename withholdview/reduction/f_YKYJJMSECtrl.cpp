@@ -200,11 +200,11 @@ bool TJMSEViewController::Import() {
         rtl::Ref<framework::IErrorInfo> error = Manager->GetLastError();
         if (!list || list->GetCount() == 0) {
             viewlib::ShowResultInfo(QStringLiteral("导入结果"), error.Get(),
-                                    QStringLiteral("关闭"));
+                                    QStringLiteral("保存;关闭"));
             return false;
         }
         const std::string text = ErrorText(error.Get());
-        const int32_t chosen = UI()->ShowResultWindow(text, "继续导入;取消", "结果");
+        const int32_t chosen = UI()->ShowResultWindow(text, "继续导入;保存;取消", "结果");
         if (error && error->GetErrorCode() == 2 && !text.empty()) {
             std::error_code ignored;
             std::filesystem::remove(text, ignored);

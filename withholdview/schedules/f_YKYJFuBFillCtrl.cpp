@@ -161,11 +161,11 @@ bool TFuBFillController::Import() {
         }
         framework::IErrorInfo* error = FModel->LastError();
         if (persons == 0) {
-            viewlib::ShowResultInfo(QStringLiteral("导入结果"), error, QStringLiteral("关闭"));
+            viewlib::ShowResultInfo(QStringLiteral("导入结果"), error, QStringLiteral("保存;关闭"));
             return false;
         }
         const std::string text = ErrorText(error);
-        const int32_t chosen = UI()->ShowResultWindow(text, "继续导入;取消", "结果");
+        const int32_t chosen = UI()->ShowResultWindow(text, "继续导入;保存;取消", "结果");
         if (error && error->GetErrorCode() == 2 && !text.empty()) {
             std::error_code ignored;
             std::filesystem::remove(text, ignored);

@@ -155,6 +155,23 @@ protected:
     TListHarness List;
 };
 
+TEST_F(HousingEditorsTest, RentNoticeMaximisesAndRestoresAsTheTitleBarDoes) {
+    Runner.Drive = [&](QDialog& dialog) {
+        auto& form = dynamic_cast<Tfrm_ZXFJKCZFZJEdit&>(dialog);
+        auto* notice = form.findChild<QWidget*>(QStringLiteral("pnlNotice"));
+        ASSERT_NE(notice, nullptr);
+        // On the notice's text, where a clerk points, and on its margin.
+        auto* text = notice->findChildren<QLabel*>().back();
+        QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(form.IsMaximizedToWorkArea());
+        QTest::mouseDClick(notice, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(form.IsMaximizedToWorkArea());
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    };
+    List.Open(TZXFJKCKind::ZFZJ, nullptr);
+    EXPECT_EQ(Runner.Count, 1);
+}
+
 TEST_F(HousingEditorsTest, RentNewLeaseFilledThroughTheCellsAndSaved) {
     Runner.Drive = [&](QDialog& dialog) {
         auto& form = dynamic_cast<Tfrm_ZXFJKCZFZJEdit&>(dialog);
@@ -305,10 +322,10 @@ TEST_F(HousingEditorsTest, RentEditLessorKindEmptiedDateAddressOnlyAndTheLastRow
     };
     List.Open(TZXFJKCKind::ZFZJ, last.Get());
     EXPECT_EQ(Runner.Count, 2);
-    EXPECT_EQ(Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE NSRID = '" +
-                        List.Records->GetSBZB(0)->GetNSRID() +
-                        "' AND FWZLDZ_QX = '110105' AND BGLX = 1"),
-              1);
+    EXPECT_EQ(
+        Env.Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZFZJZCMXB WHERE NSRID = '" +
+                  List.Records->GetSBZB(0)->GetNSRID() + "' AND FWZLDZ_QX = '110105' AND BGLX = 1"),
+        1);
     EXPECT_EQ(List.SavedModes, std::vector<int>{1});
 }
 TEST_F(HousingEditorsTest, RentCityShownByNameAndChosenOnlyByAPick) {
@@ -372,8 +389,10 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
         // Every failing field shows its message at once.
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
-        EXPECT_EQ(Tfrm_ZXFJKCZFDKEdit::HintOf(form.cbxFWZSLX).toStdString(), "请选择房屋证书类型。");
-        EXPECT_EQ(Tfrm_ZXFJKCZFDKEdit::HintOf(form.edtFWZSBH).toStdString(), "房屋证书号码不能为空。");
+        EXPECT_EQ(Tfrm_ZXFJKCZFDKEdit::HintOf(form.cbxFWZSLX).toStdString(),
+                  "请选择房屋证书类型。");
+        EXPECT_EQ(Tfrm_ZXFJKCZFDKEdit::HintOf(form.edtFWZSBH).toStdString(),
+                  "房屋证书号码不能为空。");
         EXPECT_FALSE(Env.Said("保存成功！"));
 
         ChooseAddress(form.lstFWZLDZ_SHENG, {});
@@ -406,8 +425,9 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
 
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
-        EXPECT_EQ(Env.Messages(), std::vector<std::string>{
-                                      "纳税人已经采集了住房租金扣除信息，不能再采集住房贷款利息扣除信息。"});
+        EXPECT_EQ(Env.Messages(),
+                  std::vector<std::string>{
+                      "纳税人已经采集了住房租金扣除信息，不能再采集住房贷款利息扣除信息。"});
         Env.UI().QueueResult(2);
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
         EXPECT_TRUE(Env.Said("数据已发生修改，是否保存？"));
@@ -423,7 +443,7 @@ TEST_F(HousingEditorsTest, LoanNewTypedWithChecksOnLeavingThenRefusedBesideARent
 TEST_F(HousingEditorsTest, LoanNewKeepsThePairsChosenBeforeThePerson) {
     struct TCase {
         const char* Name;
-        bool Borrower;  // "是" of 本人是否借款人
+        bool Borrower;   // "是" of 本人是否借款人
         bool FirstHome;  // "是" of the first-home pair
     } cases[] = {{"as they start", true, false},
                  {"both turned", false, true},
@@ -549,8 +569,8 @@ TEST_F(HousingEditorsTest, BrowsingLocksEveryInput) {
         EXPECT_EQ(form.edtCJLY->text().toStdString(), "纳税人");
         for (QWidget* w : std::initializer_list<QWidget*>{
                  form.btnSave, form.lstFWZLDZ_SHENG, form.edtFWZLDZ_XXDZ, form.cbxFWZSLX,
-                 form.edtFWZSBH, form.rbJKR, form.rbHQST, form.edtGJJ_DKHTBH,
-                 form.dtpGJJ_SCHKRQ, form.edtSYD_JRJGMC, form.Spouse->RBtnHas})
+                 form.edtFWZSBH, form.rbJKR, form.rbHQST, form.edtGJJ_DKHTBH, form.dtpGJJ_SCHKRQ,
+                 form.edtSYD_JRJGMC, form.Spouse->RBtnHas})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Text.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXImportRow.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXItemImpl.h"
 #include "withholdcore/details/f_YKYJDetailsCommon.h"
@@ -134,8 +135,8 @@ TEST(ReductionRecordsTest, PublishedPropertiesInTheirOrder) {
     auto summary = rtl::MakeRef<TUlv_YKYJ_JMSummary>();
     names.clear();
     for (int32_t i = 0; i < summary->PropCount(); ++i) names.push_back(summary->PropName(i));
-    EXPECT_EQ(names, (std::vector<std::string>{"KJYWRID", "NSRID", "SDYF", "SDXM", "JMJE",
-                                               "JMFS"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"KJYWRID", "NSRID", "SDYF", "SDXM", "JMJE", "JMFS"}));
     auto condition = rtl::MakeRef<TUlv_YKYJ_JMQueryCondition>();
     EXPECT_EQ(condition->GetJMFS(), 0);
     EXPECT_EQ(condition->GetTXZT(), 0);
@@ -172,20 +173,22 @@ private:
 };
 
 TEST(ReductionRecordsTest, ImportRowChecksInTheirOrder) {
-    const details::TJMImportCells good = {"张三", " 居民身份证 ", "N1", "正常工资薪金",
-                                          "减免税额", "残疾减征", "性质一", "12.345"};
+    const details::TJMImportCells good = {"张三",     " 居民身份证 ", "N1",     "正常工资薪金",
+                                          "减免税额", "残疾减征",     "性质一", "12.345"};
+    // Every refusal but the lookup's own names the person as the row writes it.
     struct Case {
         size_t Col;
         const char* Text;
         const char* Message;
+        bool Named = true;
     };
     const Case cases[] = {
         {1, " ", "【证照类型】项为空，无法导入，请检查。"},
         {1, "护照", "【证照类型】项数据不合法，无法导入，请检查。[护照]"},
         {2, "", "【证照号码】项为空，无法导入，请检查。"},
-        {2, "N9", "【张三：N9】在系统中不存在，无法导入"},
-        {2, "BAD", "【张三：BAD】为【非正常】状态，无法导入"},
-        {2, "NEW", "【张三：NEW】未完成登记，无法导入"},
+        {2, "N9", "【张三：N9】在系统中不存在，无法导入", false},
+        {2, "BAD", "【张三：BAD】为【非正常】状态，无法导入", false},
+        {2, "NEW", "【张三：NEW】未完成登记，无法导入", false},
         {3, "", "【所得项目】项为空，无法导入，请检查。"},
         {3, "劳务", "【所得项目】项数据不合法，无法导入，请检查。[劳务]"},
         {4, "", "【减免方式】项为空，无法导入，请检查。"},
@@ -198,16 +201,20 @@ TEST(ReductionRecordsTest, ImportRowChecksInTheirOrder) {
         {7, "12a", "【减免税额】必须是数字。"},
         {7, "99999999999999999999", "【减免税额】必须是数字。"},  // no wrap-around
         {7, "-0.01", "【减免税额】不能小于零。"},
-        {7, "-0.004", ""},  // rounds to 0.00, which is allowed
+        {7, "-0.004", "", false},  // rounds to 0.00, which is allowed
         {4, "免税收入", "【减免性质】项数据不合法，无法导入，请检查。[性质一]"},
-        {5, "A01", ""},
+        {5, "A01", "", false},
         {6, "x1", "【减免性质】项数据不合法，无法导入，请检查。[x1]"},
     };
     TTableLookup lookup;
     for (const auto& c : cases) {
         auto cells = good;
         cells[c.Col] = c.Text;
-        EXPECT_EQ(details::CheckJMImportRow(cells, lookup).Message, c.Message)
+        const std::string person = "姓名【" + rtl::Trim(cells[0]) + "】证照类型【" +
+                                   rtl::Trim(cells[1]) + "】证照号码【" + rtl::Trim(cells[2]) +
+                                   "】";
+        EXPECT_EQ(details::CheckJMImportRow(cells, lookup).Message,
+                  (c.Named ? person : std::string()) + c.Message)
             << c.Col << " " << c.Text;
     }
     const auto row = details::CheckJMImportRow(good, lookup);

@@ -95,9 +95,9 @@ TEST_F(ReductionWorkbookTest, ImportGroupsTheValidRowsAndReportsTheOthers) {
     const std::string file = Workbook({
         Row("人员P1", Id1, "减免税额", "残疾减征", "性质一", "60"),
         Row("人员P1", Id1, "减免税额", "A01", "X3", "40.004"),
-        Row("人员P1", Id1, "减免税额", "残疾减征", "X1", "1"),   // the same as row 2
-        Row("人员P2", Id2, "减免税额", "A01", "X1", "10"),       // not registered
-        {},                                                      // blank: skipped
+        Row("人员P1", Id1, "减免税额", "残疾减征", "X1", "1"),      // the same as row 2
+        Row("人员P2", Id2, "减免税额", "A01", "X1", "10"),          // not registered
+        {},                                                         // blank: skipped
         Row("人员P1", Id1, "免税收入", "烈属减征", "性质五", "5"),  // no exempt income
         Row("人员P1", Id1, "减免税额", "残疾减征", "性质一", "abc"),
     });
@@ -120,7 +120,8 @@ TEST_F(ReductionWorkbookTest, ImportGroupsTheValidRowsAndReportsTheOthers) {
         << report;
     for (const char* line : {
              "行:5 【人员P2：110101198501010012】未完成登记，无法导入",
-             "行:8 【减免税额】必须是数字。",
+             "行:8 姓名【人员P1】证照类型【居民身份证】证照号码【110101198501010011】【减免税额】"
+             "必须是数字。",
              "行:4 在行2和行4中填写了相同的减免事项，请合并后导入。",
              "行:7 姓名【人员P1】证照类型【居民身份证】证照号码【110101198501010011】对应的纳税人未"
              "填写减免税额和免税收入，无需填写减免事项附表，请检查。",
@@ -150,17 +151,18 @@ TEST_F(ReductionWorkbookTest, ImportOfAtMostFiveRowsPerSummary) {
     for (int i = 1; i <= 6; ++i)
         natures += std::string(i > 1 ? ", " : "") + "{\"jmxzdm\": \"N" + std::to_string(i) +
                    "\", \"jmxzmc\": \"性质N" + std::to_string(i) + "\"}";
-    E.Env.Exec("UPDATE PZB_NEW SET GZXX = '{\"jmxxLb\": [{\"jmsxdm\": \"B01\", \"jmsxmc\": "
-               "\"多性质\", \"jmlx\": \"1\", \"sdxmdm\": \"0100\", \"jmxzLb\": [" +
-               natures + "]}]}' WHERE LXID = 'jmxxyhGz'");
+    E.Env.Exec(
+        "UPDATE PZB_NEW SET GZXX = '{\"jmxxLb\": [{\"jmsxdm\": \"B01\", \"jmsxmc\": "
+        "\"多性质\", \"jmlx\": \"1\", \"sdxmdm\": \"0100\", \"jmxzLb\": [" +
+        natures + "]}]}' WHERE LXID = 'jmxxyhGz'");
     E.StoreIncome(E.Wage, "P1", "0101", "50", "0");
     ASSERT_EQ(E.Reduction->Init("201903"), 0);
     struct Case {
         int Rows;
         const char* Accepted;
     };
-    for (const Case& c : {Case{5, "P1 0101 0 50.00 [10.00 10.00 10.00 10.00 10.00]"},
-                          Case{6, ""}}) {
+    for (const Case& c :
+         {Case{5, "P1 0101 0 50.00 [10.00 10.00 10.00 10.00 10.00]"}, Case{6, ""}}) {
         std::vector<TRow> rows;
         for (int i = 1; i <= c.Rows; ++i) {
             const std::string nature = "N" + std::to_string(i);
@@ -205,9 +207,8 @@ TEST_F(ReductionWorkbookTest, ImportRefusesFilesItCannotUse) {
     // As long as a sheet can be: refused in little memory, nothing taken.
     const std::string million =
         testenv::MillionRowWorkbook(Folder / "million.xlsx", details::JMImportHeadings);
-    EXPECT_EQ(testenv::ImportInLittleMemory([&] {
-                  return E.Reduction->ImportJMFromFile(million, result, nullptr);
-              }),
+    EXPECT_EQ(testenv::ImportInLittleMemory(
+                  [&] { return E.Reduction->ImportJMFromFile(million, result, nullptr); }),
               -1);
     EXPECT_EQ(Error(), "导入文件超过[100000]行，请分批导入。");
 }

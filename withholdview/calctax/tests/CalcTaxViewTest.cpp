@@ -2,6 +2,8 @@
 // the real managers and the local tax server.
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -671,6 +673,22 @@ TEST_F(CalcTaxView, SendingIsRefusedWithoutARequest) {
         {"an uncalculated person",
          [&] { items.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1 WHERE NSRID = 'P5'"); },
          "请先检查申报数据。"},
+        // More persons than the pane below shows lines.
+        {"many persons uncalculated",
+         [&] {
+             std::vector<testenv::TMgrEnv::TPerson> more;
+             for (int i = 10; i < 40; ++i) {
+                 const std::string id = "Q" + std::to_string(i);
+                 const std::string number = "1101011985010201" + std::to_string(i);
+                 more.push_back(Named(id.c_str(), "赵六", number.c_str()));
+             }
+             items.StorePersons(more);
+             payeecore::TaxNsrManager()->UnInit();
+             items.InitPersons();
+             for (const auto& p : more) SaveWage(p.NSRID.c_str(), "9000", "300");
+             items.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET GXBZ = 1");
+         },
+         "请先检查申报数据。"},
         {"a schedule waiting to be completed",
          [&] { items.Env.Exec("UPDATE Ulv_YKYJ_GZXJB SET SYJKBX = 200 WHERE NSRID = 'P1'"); },
          "请先检查申报数据。"},
@@ -683,10 +701,15 @@ TEST_F(CalcTaxView, SendingIsRefusedWithoutARequest) {
         c.Arrange();
         UI->Clear();
         sim.Server.ClearRequests();
-        view->btnTwo->click();
+        QTest::mouseClick(view->btnTwo, Qt::LeftButton);
         EXPECT_EQ(Messages(), std::vector<std::string>{c.Shown});
         EXPECT_EQ(sim.Server.RequestCount(), 0u);
         EXPECT_EQ(view->lblStatus->text(), QStringLiteral("未申报"));
+        // The reason below opens at its first line, the heading, however many lines follow.
+        QPlainTextEdit& memo = *view->mmoInfo;
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(memo.cursorForPosition(QPoint(4, 4)).block().text(),
+                  memo.document()->firstBlock().text());
     }
 }
 

@@ -66,8 +66,9 @@ protected:
             Results.push_back(t.toStdString());
         };
         viewlib::ResultInfoUi().ResultView = [this](const QString&, const QString& t,
-                                                    const QString&) {
+                                                    const QString& buttons) {
             Results.push_back(t.toStdString());
+            ResultButtons.push_back(buttons.toStdString());
         };
     }
     ~ReductionViewTest() override {
@@ -125,6 +126,7 @@ protected:
     std::vector<std::string> Results;
     // Taken before the constructor's body replaces them.
     viewlib::TResultInfoUi SavedResultUi = viewlib::ResultInfoUi();
+    std::vector<std::string> ResultButtons;
 };
 
 TEST_F(ReductionViewTest, LoadCountsPersonsOnceAndColoursRowsAndShowsTheStaleList) {
@@ -576,18 +578,30 @@ TEST_F(ReductionViewTest, TemplateFilledImportedAfterContinueAndExported) {
     const std::string file = FilledTemplate(downloaded, client);
 
     const size_t before = StoredDetails().size();
+    // The template as downloaded holds no row: its report can be kept too.
+    Env.Env.UI().Clear();
+    Env.Env.UI().QueueText(downloaded.string());
+    view->pcImportPopSelect(QStringLiteral("pmImportFile"));
+    EXPECT_EQ(ResultButtons, std::vector<std::string>{"保存;关闭"});
     struct Case {
         const char* Name;
         int Answer;
         size_t Added;
     };
-    for (const Case& c : {Case{"取消", 2, 0}, Case{"继续导入", 1, 1}}) {
+    for (const Case& c : {Case{"取消", 3, 0}, Case{"继续导入", 1, 1}}) {
         SCOPED_TRACE(c.Name);
         Env.Env.UI().Clear();
         Env.Env.UI().QueueText(file);
         Env.Env.UI().QueueResult(c.Answer);
         view->pcImportPopSelect(QStringLiteral("pmImportFile"));
         EXPECT_EQ(StoredDetails().size(), before + c.Added);
+        // The report offers 保存 beside the choice, as the other imports' do.
+        const auto& shown = Env.Env.UI().Records();
+        const auto window = std::find_if(shown.begin(), shown.end(), [](const auto& r) {
+            return r.What == svclib::TScriptedUIService::Call::ShowResultWindow;
+        });
+        ASSERT_NE(window, shown.end());
+        EXPECT_EQ(window->Filter, "继续导入;保存;取消");
     }
     EXPECT_TRUE(Shown("导入成功"));
     EXPECT_EQ(Cell(view->VSTJS, 1, 6), QStringLiteral("已填写"));

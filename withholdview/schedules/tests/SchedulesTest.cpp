@@ -613,6 +613,13 @@ TEST_F(SchedulesWorkbookTest, PensionImportNamesEveryRefusedRowAndChecksLaterRow
     EXPECT_TRUE(ctrl.Import()) << ::testing::PrintToString(Messages());
 
     ASSERT_EQ(Env.Env.UI().ShownFiles().size(), 1u);
+    // The report offers 保存 beside the choice, as the other imports' do.
+    const auto& shown = Env.Env.UI().Records();
+    const auto window = std::find_if(shown.begin(), shown.end(), [](const auto& r) {
+        return r.What == svclib::TScriptedUIService::Call::ShowResultWindow;
+    });
+    ASSERT_NE(window, shown.end());
+    EXPECT_EQ(window->Filter, "继续导入;保存;取消");
     const std::string report = rtl::FromGbk(Env.Env.UI().ShownFiles().front());
     const auto tag = [](const testsupport::TViewPerson& p) {
         return "【" + p.Name + ":" + p.Id + "】";
