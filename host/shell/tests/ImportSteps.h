@@ -48,22 +48,20 @@ inline std::string Year() {
     return QDate::currentDate().addMonths(-1).toString("yyyy").toStdString();
 }
 
-// The shipped template `templ` of the installation with `rows` below its heading, each text under
-// its caption (a must-have caption's "*" left out), saved as `name` in `root`. The heading stays
-// as shipped, so the import takes the workbook as its standard template.
-inline std::filesystem::path FromTemplate(const std::filesystem::path& root, const char* templ,
-                                          const std::vector<TCells>& rows,
-                                          const std::string& name) {
-    const std::filesystem::path shipped = root / ClientEntry / "Help/zy" / templ;
+// The workbook `templ` (a template as shipped or as the clerk downloaded it) with `rows` below its
+// heading, each text under its caption (a must-have caption's "*" left out), saved as `target`.
+// The heading stays as it was, so the import takes the workbook as its standard template.
+inline void FillTemplate(const std::filesystem::path& templ, const std::vector<TCells>& rows,
+                         const std::filesystem::path& target) {
     std::vector<std::string> heading;
     {
-        auto reader = workbook::OpenWorkbook(shipped);
+        auto reader = workbook::OpenWorkbook(templ);
         auto sheet = reader->OpenSheet(0);
         workbook::Row first;
         EXPECT_TRUE(sheet->NextRow(first)) << templ;
         for (const auto& cell : first.Cells) heading.push_back(workbook::DisplayText(cell));
     }
-    workbook::TemplateEditor editor(shipped);
+    workbook::TemplateEditor editor(templ);
     for (size_t r = 0; r < rows.size(); ++r)
         for (const auto& [caption, text] : rows[r]) {
             uint32_t c = 0;
@@ -71,8 +69,15 @@ inline std::filesystem::path FromTemplate(const std::filesystem::path& root, con
             EXPECT_LT(c, heading.size()) << templ << ": " << caption;
             editor.SetText(0, c, static_cast<uint32_t>(r + 1), text);
         }
-    const std::filesystem::path target = root / name;
     editor.SaveAs(target);
+}
+
+// The shipped template `templ` of the installation with `rows`, saved as `name` in `root`.
+inline std::filesystem::path FromTemplate(const std::filesystem::path& root, const char* templ,
+                                          const std::vector<TCells>& rows,
+                                          const std::string& name) {
+    const std::filesystem::path target = root / name;
+    FillTemplate(root / ClientEntry / "Help/zy" / templ, rows, target);
     return target;
 }
 
