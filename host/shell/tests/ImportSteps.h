@@ -191,6 +191,15 @@ inline void SubmitRows(QWidget* page, const TStageHost& host, int rows) {
     QTest::mouseClick(finish, Qt::LeftButton);
 }
 
+// Wages first ask where the month's rows come from: the standard template.
+inline void ExpectStandardWageImport(TDialogWatch& dialogs) {
+    dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
+        for (auto* b : d->findChildren<QRadioButton*>())
+            if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
+        if (!figures::ClickCaption(d, QStringLiteral("导入"))) Reject(d);
+    });
+}
+
 // The income item of the main view's row `row` imported from `book` with `rows` correct rows:
 // the item's report fill opened by its row ("填写"), its "导入" → "导入数据", the result submitted.
 // The main view is reached from the persons view.
@@ -224,13 +233,7 @@ inline void ImportIncomeBook(TStageHost& host, int row, const std::filesystem::p
         auto* grid = figures::VisibleChild<QTreeView>(report, "vstMain");
         return grid && import && start && !start->isActive() && import->isEnabled();
     }, 30000));
-    // Wages first ask where the month's rows come from: the standard template.
-    if (wages)
-        host.Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-            for (auto* b : d->findChildren<QRadioButton*>())
-                if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
-            if (!figures::ClickCaption(d, QStringLiteral("导入"))) Reject(d);
-        });
+    if (wages) ExpectStandardWageImport(host.Dialogs);
     host.Dialogs.Expect("导入Excel文件", Choose(book));
     Pick(import, 0);
     ASSERT_NO_FATAL_FAILURE(SubmitRows(report, host, rows));

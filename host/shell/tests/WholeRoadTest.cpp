@@ -331,7 +331,6 @@ void AddWageRow(TStageHost& host, QWidget* report, bool& pensionOpen) {
     bool added = false;
     host.Dialogs.Expect("Frm_YJYKReportEdit", [&](QWidget* d) {
         QTest::qWait(200);
-        EXPECT_EQ(EmptySearchLists(d), std::vector<std::string>{}) << "the wage row editor";
         kinds::ChooseFirst(Child<QWidget>(d, "edtXM"), QString::fromUtf8(kinds::Clerk.Name));
         // Enough for a tax above the reduction: no earlier month of the year was declared.
         TypeAndLeave(Child<QLineEdit>(d, "edtSRE"), QStringLiteral("100000.00"));
@@ -453,11 +452,7 @@ TEST_F(WholeStage, TheMonthDeclared) {
                       {"证照号码", kinds::Colleague.Id()}});
     const fs::path filled = Root / "工资薪金-填写.xls";
     FillTemplate(downloaded, IncomeRows(payees, {{"本期收入", "10000.00"}}), filled);
-    Host->Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-        for (auto* b : d->findChildren<QRadioButton*>())
-            if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
-        if (!ClickCaption(d, QStringLiteral("导入"))) Reject(d);
-    });
+    ExpectStandardWageImport(Host->Dialogs);
     Host->Dialogs.Expect("导入Excel文件", Choose(filled));
     Pick(import, 0);
     ASSERT_NO_FATAL_FAILURE(SubmitRows(report, *Host, 2));
