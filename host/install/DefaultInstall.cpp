@@ -62,8 +62,8 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
     auto db = service->OpenSQLite("DefaultInstall", database.string());
     if (!db) throw rtl::EFileError("Cannot open the database: " + service->GetLastError());
     const char* statements[] = {
-        "INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, SWDJZH, KJYWRMC, SBMS, YXBZ, REGISTETIME) "
-        "SELECT 0, :KJYWRBM, :KJYWRBM, :KJYWRMC, 0, 1, :REGISTETIME "
+        "INSERT INTO KJYWRXXB (KJYWRID, KJYWRBM, SWDJZH, KJYWRMC, ZGSWJG, SBMS, YXBZ, "
+        "REGISTETIME) SELECT 0, :KJYWRBM, :KJYWRBM, :KJYWRMC, :ZGSWJG, 0, 1, :REGISTETIME "
         "WHERE NOT EXISTS (SELECT 1 FROM KJYWRXXBMFB)",
         "INSERT INTO KJYWRXXBMFB (KJYWRID, KJYWRBM, SBMS, YXBZ) "
         "SELECT 0, :KJYWRBM, 0, 1 WHERE NOT EXISTS (SELECT 1 FROM KJYWRXXBMFB)"};
@@ -74,6 +74,7 @@ void LayDownDefaultCompany(const fs::path& root, const fs::path& database) {
         command->SetParam("KJYWRBM", DefaultCompanyCode);
         if (std::string_view(sql).find(":KJYWRMC") != std::string_view::npos) {
             command->SetParam("KJYWRMC", DefaultCompanyName);
+            command->SetParam("ZGSWJG", DemoTaxOffice);
             command->SetParam("REGISTETIME", now);
         }
         if (!command->Execute())

@@ -167,6 +167,7 @@ TEmbeddedServer::TEmbeddedServer(const std::string& configFileKey, const std::st
         c.Nsrsbh = nsrsbh;
         c.Djxh = DemoDjxh(nsrsbh);
         c.Nsrmc = "演示企业" + nsrsbh.substr(nsrsbh.size() - 4);
+        c.Zgswjdm = DemoTaxOffice;
         i.Assessed.SetData(c.Djxh,
                            nlohmann::json{{"qyxx", nlohmann::json::parse(taxsim::CompanyJson(c))},
                                           {"gzwj", DemoCompanyRules()}}

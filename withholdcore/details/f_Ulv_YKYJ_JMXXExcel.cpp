@@ -397,7 +397,13 @@ int32_t TUlv_YKYJ_JMXXManager::WriteTemplateToFile(std::string_view path) {
             auto cells = excel->GetCells();
             int32_t row = 2;
             for (const char* sdxm : TemplateSDXM) WriteJMXXToExcel(0, sdxm, row, *cells);
-            if (!excel->SaveToFile(path)) {
+            // The workbook is saved as .xlsx beside a ".xls" name: it replaces the copy laid
+            // there, so the file the clerk chose is the filled template and no second one is left.
+            const bool saved = excel->SaveToFile(path);
+            std::error_code moved;
+            if (saved && excel->GetSavedFileName() != path)
+                fs::rename(excel->GetSavedFileName(), fs::path(path), moved);
+            if (!saved || moved) {
                 FErrorInfo->SetError(1, "写文件失败！");
                 framework::DebugLogError(
                     "[TUlv_YKYJ_JMXXManager.WriteTemplateToFile]写文件失败 AFilePath = " +

@@ -1,13 +1,63 @@
 #include "host/install/demorules/DemoRules.h"
 
 #include <ctime>
+#include <set>
+#include <string>
 
 namespace host {
 
 namespace {
 
+// The income items assessed to a demo company.
+struct TIncomeItem {
+    const char* Code;
+    const char* Name;
+};
+constexpr TIncomeItem IncomeItems[] = {
+    {"0101", "正常工资薪金"}, {"0103", "全年一次性奖金收入"}, {"0108", "解除劳动合同一次性补偿金"},
+    {"0400", "劳务报酬所得"}, {"0500", "稿酬所得"},           {"0600", "特许权使用费所得"}};
+
+// The reduction items: "jmlx" 1 reduces the tax (减免税额), 2 exempts income (免税收入).
+nlohmann::json ReductionItems() {
+    auto nature = [](const char* code, const char* name) {
+        return nlohmann::json{{"jmxzdm", code}, {"jmxzmc", name}, {"yxbz", "Y"}};
+    };
+    auto item = [](const char* code, const char* name, const char* kind, nlohmann::json nature) {
+        // A list of one: braces around a single value would copy the value, not make a list.
+        return nlohmann::json{{"jmsxdm", code},
+                              {"jmsxmc", name},
+                              {"jmlx", kind},
+                              {"jmxzLb", nlohmann::json::array({std::move(nature)})}};
+    };
+    return nlohmann::json::array(
+        {item("01", "残疾、孤老人员和烈属的所得", "1",
+              nature("0005011501",
+                     "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")),
+         item("99", "其他", "1", nature("0099019901", "其他减免")),
+         item("04", "福利费、抚恤金、救济金", "2",
+              nature("0001044601", "福利费、抚恤金、救济金免征个人所得税（个人所得税法第四条）")),
+         item("05", "保险赔款", "2",
+              nature("0001044701", "保险赔款免征个人所得税（个人所得税法第四条）"))});
+}
+
+// The reduction items under each income item of the company. The client looks them up by the
+// income item's first two characters and "00" ("0101" finds those of "0100"), so that is the
+// code they are issued under.
+nlohmann::json ReductionItemsByIncomeItem() {
+    std::set<std::string> keys;
+    for (const auto& income : IncomeItems) keys.insert(std::string(income.Code, 2) + "00");
+    nlohmann::json rows = nlohmann::json::array();
+    for (const std::string& key : keys) {
+        for (nlohmann::json row : ReductionItems()) {
+            row["sdxmdm"] = key;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
 // The assessed rule sets of the demo region for the income year and the one before: the
-// average wage, the housing-fund limit (three times the average wage at 12 %) and the
+// average wage and the housing-fund limit (three times the average wage at 12 %), with the
 // reduction items (README lists the values).
 nlohmann::json DemoYearRules() {
     const std::time_t now = std::time(nullptr);
@@ -22,18 +72,6 @@ nlohmann::json DemoYearRules() {
                             {key, value}});
         return rows;
     };
-    auto nature = [](const char* code, const char* name) {
-        return nlohmann::json{{"jmxzdm", code}, {"jmxzmc", name}, {"yxbz", "Y"}};
-    };
-    // A list of one: braces around a single value would copy the value, not make a list.
-    const nlohmann::json disabled = nlohmann::json::array(
-        {nature("0005011501", "残疾、孤老人员和烈属的所得减征个人所得税（个人所得税法第五条）")});
-    const nlohmann::json other = nlohmann::json::array({nature("0099019901", "其他减免")});
-    const nlohmann::json items = {
-        {{"jmsxdm", "01"}, {"jmsxmc", "残疾、孤老人员和烈属的所得"}, {"jmlx", "1"},
-         {"sdxmdm", "0101"}, {"jmxzLb", disabled}},
-        {{"jmsxdm", "99"}, {"jmsxmc", "其他"}, {"jmlx", "1"}, {"sdxmdm", "0101"},
-         {"jmxzLb", other}}};
     return {{"pjgzxxGz",
              {{"ypjgzLb", years("pjgz", DemoAverageWage)},
               {"npjgzLb", years("pjgz", DemoAnnualAverageWage)},
@@ -42,8 +80,9 @@ nlohmann::json DemoYearRules() {
              {{"sxjeLb", years("je", DemoHousingFundLimit)},
               {"sxblLb", years("bl", "0.12")},
               {"md5", "demo"}}},
-            {"jmxxGz", {{"jmxxLb", items}, {"md5", "demo"}}},
-            {"jmxxyhGz", {{"jmxxLb", items}, {"md5", "demo"}}}};
+            // The reduction information lists each item once, the reduction lookups by income item.
+            {"jmxxGz", {{"jmxxLb", ReductionItems()}, {"md5", "demo"}}},
+            {"jmxxyhGz", {{"jmxxLb", ReductionItemsByIncomeItem()}, {"md5", "demo"}}}};
 }
 
 }  // namespace
@@ -52,18 +91,28 @@ nlohmann::json DemoCompanyRules() {
     nlohmann::json rules = DemoYearRules();
     // The income items assessed to the company: the income-item dictionary loads only for a
     // company that holds this set, and without it no month's report can be filled.
-    auto item = [](const char* code, const char* name) {
-        return nlohmann::json{{"sdxmdm", code}, {"sdxmmc", name}, {"yxbz", "Y"}};
-    };
-    rules["sdxxGz"] = {
-        {"sdxxLb",
-         {item("0101", "正常工资薪金"), item("0103", "全年一次性奖金收入"),
-          item("0108", "解除劳动合同一次性补偿金"), item("0400", "劳务报酬所得"),
-          item("0500", "稿酬所得"), item("0600", "特许权使用费所得")}},
-        {"md5", "demo"}};
+    nlohmann::json incomeItems = nlohmann::json::array();
+    for (const auto& [code, name] : IncomeItems)
+        incomeItems.push_back({{"sdxmdm", code}, {"sdxmmc", name}, {"yxbz", "Y"}});
+    rules["sdxxGz"] = {{"sdxxLb", std::move(incomeItems)}, {"md5", "demo"}};
     rules["xtcsGz"] = {
         {"gzLb", {{{"dm", "smdlkg"}, {"mc", "扫码登录开关"}, {"ywlxdm", "01"}, {"nr", "N"}}}},
         {"md5", "demo"}};
+    // The lists a person's education and bank are picked from.
+    auto entry = [](const char* code, const char* name) {
+        return nlohmann::json{{"dm", code}, {"mc", name}, {"xybz", "Y"}};
+    };
+    rules["xlGz"] = {
+        {"gzLb",
+         {entry("11", "博士研究生"), entry("14", "硕士研究生"), entry("20", "大学本科"),
+          entry("30", "大学专科"), entry("40", "中等专科"), entry("60", "普通高中"),
+          entry("70", "初中"), entry("80", "小学"), entry("90", "其他")}},
+        {"md5", "demo"}};
+    rules["khyhGz"] = {{"gzLb",
+                        {entry("102", "中国工商银行"), entry("103", "中国农业银行"),
+                         entry("104", "中国银行"), entry("105", "中国建设银行"),
+                         entry("301", "交通银行"), entry("403", "中国邮政储蓄银行")}},
+                       {"md5", "demo"}};
     // So that a person's nationality can be chosen and a resident's is filled in.
     auto country = [](const char* code, const char* name, const char* brief) {
         return nlohmann::json{{"gjdm", code}, {"gjmc", name}, {"gjjc", brief}};

@@ -1,6 +1,6 @@
 // A start lays the installation out again over the one it laid before: every file that would
 // come out the same stays the file it was (same inode, time and mode), and a file whose content
-// changed is replaced whole, its mode kept.
+// changed is replaced whole, its mode kept. The first layout's default company is checked too.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,10 +12,12 @@
 
 #include "InstallTestFiles.h"
 #include "dbgate/DBMechanism.h"
+#include "dbgate/IDBConnector.h"
 #include "host/InstallLayout.h"
 #include "host/core/RsaText.h"
 #include "host/install/DefaultInstall.h"
 #include "host/install/HostInstall.h"
+#include "host/install/demorules/DemoRules.h"
 #include "winapi/TempDir.h"
 
 namespace host {
@@ -152,6 +154,33 @@ TEST_F(LayOutAgainTest, AChangedFileIsWrittenAgainAndNothingElse) {
     auto db = OpenMainConnection(Root);
     ASSERT_TRUE(db);
     EXPECT_EQ(dbgate::DataSourceOf(db->GetConnectionString()), (Root / DatabaseEntry).string());
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// The default company is laid down as the demo server registers one: its tax office (which lets
+// the wage rows carry the tax-deferred pension) and the rule sets the lists a clerk picks from
+// are read from.
+TEST_F(LayOutAgainTest, TheDefaultCompanyIsLaidDownAsADemoCompany) {
+    auto db = OpenMainConnection(Root);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->GetDBConnector()->SetConnected(true)) << db->GetLastError();
+    const auto texts = [&db](const char* sql) {
+        auto query = db->NewQuery();
+        query->SetSQL(sql);
+        std::string text;
+        EXPECT_TRUE(query->Open()) << query->GetLastError();
+        for (; !query->Eof(); query->Next()) text += query->GetRecord()->Field(0)->AsString() + " ";
+        return text;
+    };
+    EXPECT_EQ(texts("SELECT ZGSWJG FROM KJYWRXXB"), std::string(DemoTaxOffice) + " ");
+    EXPECT_EQ(texts("SELECT LXID FROM PZB_NEW WHERE LXID IN ('jmxxyhGz', 'khyhGz', 'xlGz') "
+                    "ORDER BY LXID"),
+              "jmxxyhGz khyhGz xlGz ");
 }
 
 }  // namespace

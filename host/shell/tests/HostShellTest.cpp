@@ -2036,6 +2036,8 @@ TEST(DemoServerTest, AnswersOverHttpsWithItsCertificateTrusted) {
     ASSERT_EQ(companies["data"]["qylist"].size(), 1u);
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["djxh"], DemoDjxh(number));
     EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["nsrmc"], "演示企业000X");
+    // An office whose companies deduct the tax-deferred pension (see DemoRulesTest).
+    EXPECT_EQ(companies["data"]["qylist"][0]["jcxx"]["zgswj_dm"], std::string(DemoTaxOffice));
     const auto assessed = ask("J042", {{"djxh", DemoDjxh(number)}, {"swjgdm", ""}, {"hqkzxx", "Y"}});
     EXPECT_EQ(assessed["data"]["qyxx"]["jcxx"]["nsrsbh"], number);
     EXPECT_EQ(assessed["data"]["gzwj"]["xtcsGz"]["gzLb"][0]["dm"], "smdlkg");

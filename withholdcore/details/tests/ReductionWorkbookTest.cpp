@@ -235,32 +235,43 @@ TEST_F(ReductionWorkbookTest, ImportStopsWhenTheUserCancels) {
     EXPECT_EQ(result->GetCount(), 0);
 }
 
+// The template goes to the name chosen, also a ".xls" one (the save dialog's filter), and
+// leaves no second workbook beside it.
 TEST_F(ReductionWorkbookTest, TemplateListsTheNaturesOfTheTemplateItems) {
-    const std::string path = (Folder / "template.xlsx").string();
-    ASSERT_EQ(E.Reduction->ExportTemplate(path, nullptr), 0) << Error();
-    auto headings = Sheet(path, 0);
-    EXPECT_EQ(headings->GetCellText(0, 0), "姓名");
-    EXPECT_EQ(headings->GetCellText(7, 0), "*减免税额");
-    auto reference = Sheet(path, 1);
-    std::vector<std::string> rows;
-    for (int32_t r = 2; r < reference->GetRowCount(); ++r) {
-        if (reference->IsRowEmpty(r)) continue;
-        std::string text;
-        for (int32_t c = 0; c < 6; ++c) text += (c ? "|" : "") + reference->GetCellText(c, r);
-        rows.push_back(text);
+    for (const char* name : {"template.xlsx", "减免事项附表.xls"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = Folder / "chosen" / name;
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(E.Reduction->ExportTemplate(path.string(), nullptr), 0) << Error();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            files.push_back(entry.path());
+        EXPECT_EQ(files, std::vector<fs::path>{path});
+        auto headings = Sheet(path.string(), 0);
+        EXPECT_EQ(headings->GetCellText(0, 0), "姓名");
+        EXPECT_EQ(headings->GetCellText(7, 0), "*减免税额");
+        auto reference = Sheet(path.string(), 1);
+        std::vector<std::string> rows;
+        for (int32_t r = 2; r < reference->GetRowCount(); ++r) {
+            if (reference->IsRowEmpty(r)) continue;
+            std::string text;
+            for (int32_t c = 0; c < 6; ++c) text += (c ? "|" : "") + reference->GetCellText(c, r);
+            rows.push_back(text);
+        }
+        // The valid natures of manner 0, item by item of the template's list: the wage items
+        // find A01, 0401 finds A06; A02 (manner 1) and the invalid nature X2 are not listed.
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[0], "减免税额|正常工资薪金|A01|残疾减征|X1|性质一");
+        EXPECT_EQ(rows[1], "减免税额|正常工资薪金|A01|残疾减征|X3|性质三");
+        int labour = 0;
+        for (const auto& row : rows) {
+            EXPECT_EQ(row.find("X2"), std::string::npos) << row;
+            EXPECT_EQ(row.find("A02"), std::string::npos) << row;
+            if (row.find("|A06|经营减免|X8|性质八") != std::string::npos) ++labour;
+        }
+        EXPECT_EQ(labour, 1);
+        fs::remove_all(path.parent_path());
     }
-    // The valid natures of manner 0, item by item of the template's list: the wage items find
-    // A01, 0401 finds A06; A02 (manner 1) and the invalid nature X2 are not listed.
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "减免税额|正常工资薪金|A01|残疾减征|X1|性质一");
-    EXPECT_EQ(rows[1], "减免税额|正常工资薪金|A01|残疾减征|X3|性质三");
-    int labour = 0;
-    for (const auto& row : rows) {
-        EXPECT_EQ(row.find("X2"), std::string::npos) << row;
-        EXPECT_EQ(row.find("A02"), std::string::npos) << row;
-        if (row.find("|A06|经营减免|X8|性质八") != std::string::npos) ++labour;
-    }
-    EXPECT_EQ(labour, 1);
     EXPECT_EQ(E.Reduction->ExportTemplate("", nullptr), -1);
 }
 

@@ -569,8 +569,10 @@ TEST_F(ReductionViewTest, TemplateFilledImportedAfterContinueAndExported) {
     Env.Env.UI().QueueText((client / "减免事项附表").string());
     view->pcImportPopSelect(QStringLiteral("pmDownload"));
     EXPECT_TRUE(Shown("导出成功。"));
-    const fs::path downloaded = workbook::XlsxFileName(client / "减免事项附表.xls");
+    // The file chosen holds the template, with no second workbook beside it.
+    const fs::path downloaded = client / "减免事项附表.xls";
     ASSERT_TRUE(fs::is_regular_file(downloaded));
+    EXPECT_FALSE(fs::exists(workbook::XlsxFileName(downloaded)));
     const std::string file = FilledTemplate(downloaded, client);
 
     const size_t before = StoredDetails().size();
