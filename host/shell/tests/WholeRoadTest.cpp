@@ -106,7 +106,10 @@ protected:
         const char* userData = std::getenv(UserDataVariable);
         if (!root || !userData) GTEST_SKIP() << "a stage of WholeRoad";
         Root = root;
-        Host = std::make_unique<TStageHost>(root, userData, CompanyNumber, "wholeroad_");
+        // Each stage's dialogs under a name of its own: their numbers start again.
+        const std::string stage = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Host = std::make_unique<TStageHost>(root, userData, CompanyNumber,
+                                            ("wholeroad_" + stage + "_").c_str());
     }
     void TearDown() override { Host.reset(); }
 
