@@ -27,8 +27,10 @@ inline void ExpectFitsClerkScreen(const QWidget& widget, const char* name) {
     if (!qobject_cast<const QDialog*>(&widget) && !qobject_cast<const QMainWindow*>(&widget))
         return;
     const bool ownTitle = widget.windowFlags() & Qt::FramelessWindowHint;
+    // Under a window manager the frame geometry holds the manager's frame already.
+    const bool framed = widget.frameGeometry().size() != widget.size();
     const QSize outer = widget.frameGeometry().size().expandedTo(widget.size()) +
-                        (ownTitle ? QSize() : QSize(FrameWidth, FrameHeight));
+                        (ownTitle || framed ? QSize() : QSize(FrameWidth, FrameHeight));
     EXPECT_LE(outer.width(), ClerkScreenWidth) << name << " is too wide for the screen";
     EXPECT_LE(outer.height(), ClerkScreenHeight) << name << " is too high for the screen";
 }

@@ -215,20 +215,7 @@ testing::AssertionResult SwitchToEarlier(qttest::TLoggedInHost& host) {
 
 // Opens the frame's 系统 menu and clicks its entry `action`.
 testing::AssertionResult ClickFrameAction(qttest::TLoggedInHost& host, const char* action) {
-    QMainWindow* frame = &host.App().Frame();
-    QMenu* menu = frame->findChild<QMenu*>("FrameActions");
-    if (!menu) return testing::AssertionFailure() << "no 系统 menu";
-    QMenuBar* bar = frame->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    if (!WaitFor([&] { return menu->isVisible(); }))
-        return testing::AssertionFailure() << "the 系统 menu did not open";
-    QAction* item = menu->findChild<QAction*>(action);
-    if (!item) {
-        menu->hide();
-        return testing::AssertionFailure() << "the 系统 menu offers no " << action;
-    }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    return testing::AssertionSuccess();
+    return qttest::ClickFrameAction(host.App().Frame(), action);
 }
 
 constexpr const char* SecondCompanyCode = "91310115MA1H7XQ25K";

@@ -48,22 +48,20 @@ inline std::string Year() {
     return QDate::currentDate().addMonths(-1).toString("yyyy").toStdString();
 }
 
-// The shipped template `templ` of the installation with `rows` below its heading, each text under
-// its caption (a must-have caption's "*" left out), saved as `name` in `root`. The heading stays
-// as shipped, so the import takes the workbook as its standard template.
-inline std::filesystem::path FromTemplate(const std::filesystem::path& root, const char* templ,
-                                          const std::vector<TCells>& rows,
-                                          const std::string& name) {
-    const std::filesystem::path shipped = root / ClientEntry / "Help/zy" / templ;
+// The workbook `templ` (a template as shipped or as the clerk downloaded it) with `rows` below its
+// heading, each text under its caption (a must-have caption's "*" left out), saved as `target`.
+// The heading stays as it was, so the import takes the workbook as its standard template.
+inline void FillTemplate(const std::filesystem::path& templ, const std::vector<TCells>& rows,
+                         const std::filesystem::path& target) {
     std::vector<std::string> heading;
     {
-        auto reader = workbook::OpenWorkbook(shipped);
+        auto reader = workbook::OpenWorkbook(templ);
         auto sheet = reader->OpenSheet(0);
         workbook::Row first;
         EXPECT_TRUE(sheet->NextRow(first)) << templ;
         for (const auto& cell : first.Cells) heading.push_back(workbook::DisplayText(cell));
     }
-    workbook::TemplateEditor editor(shipped);
+    workbook::TemplateEditor editor(templ);
     for (size_t r = 0; r < rows.size(); ++r)
         for (const auto& [caption, text] : rows[r]) {
             uint32_t c = 0;
@@ -71,8 +69,15 @@ inline std::filesystem::path FromTemplate(const std::filesystem::path& root, con
             EXPECT_LT(c, heading.size()) << templ << ": " << caption;
             editor.SetText(0, c, static_cast<uint32_t>(r + 1), text);
         }
-    const std::filesystem::path target = root / name;
     editor.SaveAs(target);
+}
+
+// The shipped template `templ` of the installation with `rows`, saved as `name` in `root`.
+inline std::filesystem::path FromTemplate(const std::filesystem::path& root, const char* templ,
+                                          const std::vector<TCells>& rows,
+                                          const std::string& name) {
+    const std::filesystem::path target = root / name;
+    FillTemplate(root / ClientEntry / "Help/zy" / templ, rows, target);
     return target;
 }
 
@@ -186,6 +191,15 @@ inline void SubmitRows(QWidget* page, const TStageHost& host, int rows) {
     QTest::mouseClick(finish, Qt::LeftButton);
 }
 
+// Wages first ask where the month's rows come from: the standard template.
+inline void ExpectStandardWageImport(TDialogWatch& dialogs) {
+    dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
+        for (auto* b : d->findChildren<QRadioButton*>())
+            if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
+        if (!figures::ClickCaption(d, QStringLiteral("导入"))) Reject(d);
+    });
+}
+
 // The income item of the main view's row `row` imported from `book` with `rows` correct rows:
 // the item's report fill opened by its row ("填写"), its "导入" → "导入数据", the result submitted.
 // The main view is reached from the persons view.
@@ -219,13 +233,7 @@ inline void ImportIncomeBook(TStageHost& host, int row, const std::filesystem::p
         auto* grid = figures::VisibleChild<QTreeView>(report, "vstMain");
         return grid && import && start && !start->isActive() && import->isEnabled();
     }, 30000));
-    // Wages first ask where the month's rows come from: the standard template.
-    if (wages)
-        host.Dialogs.Expect("|正常工资薪金所得|", [](QWidget* d) {
-            for (auto* b : d->findChildren<QRadioButton*>())
-                if (b->text().contains(QStringLiteral("标准模板导入"))) b->setChecked(true);
-            if (!figures::ClickCaption(d, QStringLiteral("导入"))) Reject(d);
-        });
+    if (wages) ExpectStandardWageImport(host.Dialogs);
     host.Dialogs.Expect("导入Excel文件", Choose(book));
     Pick(import, 0);
     ASSERT_NO_FATAL_FAILURE(SubmitRows(report, host, rows));

@@ -9,6 +9,10 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -189,6 +193,70 @@ inline bool RunLoopUntil(const std::function<bool()>& done, int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
+}
+
+// Opens the frame's 系统 menu and clicks its entry `action`.
+inline ::testing::AssertionResult ClickFrameAction(QMainWindow& frame, const char* action) {
+    QMenu* menu = frame.findChild<QMenu*>("FrameActions");
+    if (!menu) return ::testing::AssertionFailure() << "no 系统 menu";
+    QMenuBar* bar = frame.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!WaitFor([&] { return menu->isVisible(); }))
+        return ::testing::AssertionFailure() << "the 系统 menu did not open";
+    QAction* item = menu->findChild<QAction*>(action);
+    if (!item) {
+        menu->hide();
+        return ::testing::AssertionFailure() << "the 系统 menu offers no " << action;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return ::testing::AssertionSuccess();
+}
+
+// Whether a drop-down's entry is a choice, not the prompt to make one.
+inline bool IsChoice(const QString& text) {
+    return !text.trimmed().isEmpty() && !text.contains(QStringLiteral("请选择"));
+}
+
+// The drop-downs of `form` a clerk must choose from that offer no choice, each as its object name
+// with what it holds: the visible, enabled ones holding nothing but the prompt.
+inline std::vector<std::string> EmptyPickLists(QWidget* form) {
+    std::vector<std::string> empty;
+    for (auto* box : form->findChildren<QComboBox*>()) {
+        if (!box->isVisibleTo(form) || !box->isEnabled()) continue;
+        bool choice = false;
+        std::string held;
+        for (int i = 0; i < box->count(); ++i) {
+            choice = choice || IsChoice(box->itemText(i));
+            held += "[" + box->itemText(i).toStdString() + "]";
+        }
+        if (!choice) empty.push_back(box->objectName().toStdString() + held);
+    }
+    return empty;
+}
+
+// The searches and address pickers of `form` a clerk must choose from that offer no choice, each
+// as its object name: each visible, enabled one is clicked open as a clerk does, its list looked
+// at and closed again.
+inline std::vector<std::string> EmptySearchLists(QWidget* form) {
+    std::vector<std::string> empty;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(form) || !w->isEnabled()) continue;
+        const char* drop = nullptr;
+        if (w->findChild<QWidget*>("IntelligentSearchPop", Qt::FindDirectChildrenOnly))
+            drop = "IntelligentSearchPop";
+        else if (w->findChild<QWidget*>("FrmVertListControl", Qt::FindDirectChildrenOnly))
+            drop = "FrmVertListControl";
+        if (!drop) continue;
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, w->height() / 2));
+        QApplication::processEvents();
+        auto* list = w->findChild<QWidget*>(drop, Qt::FindDirectChildrenOnly);
+        auto* choices = list ? list->findChild<QListWidget*>() : nullptr;
+        if (!list || !list->isVisible() || !choices || choices->count() == 0)
+            empty.push_back(w->objectName().toStdString());
+        if (list && list->isVisible()) list->hide();
+        QApplication::processEvents();
+    }
+    return empty;
 }
 
 }  // namespace host::qttest

@@ -120,11 +120,13 @@ public:
     }
 
     // "添加" in the persons view, the editor filled as a user does and saved: a resident
-    // employed since 2020. False when the editor stayed open.
-    bool AddPerson(QWidget* persons, const QString& name, const QString& id) {
+    // employed since 2020; `look` sees the editor as it opened. False when the editor stayed open.
+    bool AddPerson(QWidget* persons, const QString& name, const QString& id,
+                   const std::function<void(QWidget*)>& look = {}) {
         bool saved = false;
         Dialogs.Expect("frmNsrEditView", [&](QWidget* d) {
             QTest::qWait(400);
+            if (look) look(d);
             TypeAndLeave(Child<QLineEdit>(d, "edtEdtXM"), name);
             TypeAndLeave(Child<QLineEdit>(d, "edtEdtZZHM"), id);
             if (auto* employee = Child<QComboBox>(d, "cbbEdtSFGY"))
@@ -244,11 +246,16 @@ struct TStage {
 
 // Runs each stage in a process of its own over the installation `root` and the user data
 // folder `userData`, handed over in the two variables; each must end as it says. Stops at the
-// first failure.
+// first failure, or with `goOn` at the first stage that did not end as it says (a stage whose
+// checks failed has done its work, and the next may find more).
 inline void RunStagesIn(const std::filesystem::path& root, const std::filesystem::path& userData,
                         const char* suite, const std::vector<TStage>& stages,
-                        const char* installVariable, const char* userDataVariable) {
+                        const char* installVariable, const char* userDataVariable,
+                        bool goOn = false) {
     const std::filesystem::path stateFile = DemoServerStateFile(root);
+    // Whether a stage before failed its checks and the road went on.
+    bool failedChecks = false;
+    const auto failed = [&] { return ::testing::Test::HasFailure() && !failedChecks; };
     for (const TStage& stage : stages) {
         SCOPED_TRACE(stage.Name);
         const TStageRun run = RunStage(std::string(suite) + "." + stage.Name,
@@ -266,15 +273,20 @@ inline void RunStagesIn(const std::filesystem::path& root, const std::filesystem
             else
                 EXPECT_EQ(run.Code, 0) << output;
             EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+            if (goOn && run.Status == QProcess::NormalExit &&
+                output.find("[  FAILED  ] 1 test") != std::string::npos) {
+                failedChecks = true;
+                continue;
+            }
         }
-        if (::testing::Test::HasFailure()) return;
+        if (failed()) return;
         // What the server was told lies in the installation, for its owner only.
         EXPECT_TRUE(std::filesystem::exists(stateFile));
         EXPECT_EQ(std::filesystem::status(stateFile).permissions() &
                       std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         if (stage.After) stage.After(root);
-        if (::testing::Test::HasFailure()) return;
+        if (failed()) return;
     }
 }
 
@@ -282,20 +294,20 @@ inline void RunStagesIn(const std::filesystem::path& root, const std::filesystem
 // wrote on the log's error channel.
 inline std::vector<std::string> RunStages(const char* suite, const std::vector<TStage>& stages,
                                           const char* installVariable,
-                                          const char* userDataVariable) {
+                                          const char* userDataVariable, bool goOn = false) {
     testsupport::TFixtureInstall install;
     RunStagesIn(install.Root() / "kept", install.UserDataDir(), suite, stages, installVariable,
-                userDataVariable);
+                userDataVariable, goOn);
     if (::testing::Test::HasFailure()) return {};
     return testsupport::ErrorChannelLines(install.UserDataDir() / "log");
 }
 
 inline std::vector<std::string> RunStages(const char* suite, const std::vector<const char*>& names,
                                           const char* installVariable,
-                                          const char* userDataVariable) {
+                                          const char* userDataVariable, bool goOn = false) {
     std::vector<TStage> stages;
     for (const char* name : names) stages.push_back({name, 0, {}});
-    return RunStages(suite, stages, installVariable, userDataVariable);
+    return RunStages(suite, stages, installVariable, userDataVariable, goOn);
 }
 
 }  // namespace host::qttest
