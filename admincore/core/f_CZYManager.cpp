@@ -294,11 +294,11 @@ int32_t TCZYManager::VerifyUserInfo(std::string& field) {
                  {"GDDH", "固定电话", GetGDDH()},
                  {"LXDZ", "联系地址", GetLXDZ()}};
     for (const auto& text : texts) {
-        if (rtl::IsValidUtf8(text.Text) && !rtl::HasHiddenControl(text.Text)) continue;
+        const std::string note = rtl::HiddenCharacterNote(text.Text);
+        if (note.empty()) continue;
         field = text.Prop;
         FErrorInfo->SetError(CodeRule,
-                             rtl::Format("办税人员[%s]含有不能显示的字符。", {text.Label}) +
-                                 rtl::HiddenCharacterNote(text.Text));
+                             rtl::Format("办税人员[%s]含有不能显示的字符。", {text.Label}) + note);
         return -1;
     }
     if (rtl::GbkLength(FXM) > 20) {

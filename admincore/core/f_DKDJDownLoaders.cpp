@@ -126,13 +126,12 @@ std::string RefusedCompanyText(const nlohmann::json& company) {
     if (jcxx == company.end() || !jcxx->is_object()) return {};
     for (const auto& [member, value] : jcxx->items()) {
         if (!value.is_string()) continue;
-        const std::string& text = value.get_ref<const std::string&>();
-        if (rtl::IsValidUtf8(text) && !rtl::HasHiddenControl(text)) continue;
+        const std::string note = rtl::HiddenCharacterNote(value.get_ref<const std::string&>());
+        if (note.empty()) continue;
         std::string label = member;
         for (const auto& [name, caption] : CompanyTextLabels)
             if (member == name) label = caption;
-        return rtl::Format("企业信息[%s]含有不能显示的字符。", {label}) +
-               rtl::HiddenCharacterNote(text);
+        return rtl::Format("企业信息[%s]含有不能显示的字符。", {label}) + note;
     }
     return {};
 }
