@@ -12,6 +12,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Format.h"
 #include "rtl/Text.h"
 
 namespace admincore {
@@ -282,6 +283,24 @@ int32_t TCZYManager::CheckPasswordRule(std::string_view password) {
 
 int32_t TCZYManager::VerifyUserInfo(std::string& field) {
     std::string message;
+    // The clerk's texts pass the rule of every text a declaration carries (jbrxm): nothing a
+    // reader cannot see or GBK cannot write, three pasted lines included.
+    const struct {
+        const char* Prop;
+        const char* Label;
+        std::string Text;
+    } texts[] = {{"XM", "姓名", GetXM()},
+                 {"SJ", "手机", GetSJ()},
+                 {"GDDH", "固定电话", GetGDDH()},
+                 {"LXDZ", "联系地址", GetLXDZ()}};
+    for (const auto& text : texts) {
+        const std::string note = rtl::HiddenCharacterNote(text.Text);
+        if (note.empty()) continue;
+        field = text.Prop;
+        FErrorInfo->SetError(CodeRule,
+                             rtl::Format("办税人员[%s]含有不能显示的字符。", {text.Label}) + note);
+        return -1;
+    }
     if (rtl::GbkLength(FXM) > 20) {
         field = "XM";
         message = "姓名长度大于20位";

@@ -100,7 +100,41 @@ void ReplaceBranchList(const std::string& text) {
     params->Add(BranchListParam, text);
 }
 
+// The names the refusal of a company text gives the members the clerk sees.
+constexpr std::pair<const char*, const char*> CompanyTextLabels[] = {
+    {"nsrmc", "纳税人名称"},
+    {"bsrxm", "办税人员"},
+    {"cwfzrxm", "财务负责人"},
+    {"fddbrxm", "法定代表人"},
+    {"zcdz", "注册地址"},
+    {"zcdlxdh", "联系电话"},
+    {"zgswj_mc", "主管税务机关"},
+    {"zgswskfj_mc", "主管税务科（分局）"},
+    {"hy_mc", "行业"},
+    {"djzclx_mc", "登记注册类型"},
+    {"kzztdjlx_mc", "课征主体登记类型"},
+    {"nsrzt_mc", "纳税人状态"},
+    {"shxydm", "统一社会信用代码"},
+    {"nsrsbh", "纳税人识别号"},
+};
+
 }  // namespace
+
+std::string RefusedCompanyText(const nlohmann::json& company) {
+    if (!company.is_object()) return {};
+    auto jcxx = company.find("jcxx");
+    if (jcxx == company.end() || !jcxx->is_object()) return {};
+    for (const auto& [member, value] : jcxx->items()) {
+        if (!value.is_string()) continue;
+        const std::string note = rtl::HiddenCharacterNote(value.get_ref<const std::string&>());
+        if (note.empty()) continue;
+        std::string label = member;
+        for (const auto& [name, caption] : CompanyTextLabels)
+            if (member == name) label = caption;
+        return rtl::Format("企业信息[%s]含有不能显示的字符。", {label}) + note;
+    }
+    return {};
+}
 
 void PhraseQyxx(const nlohmann::json& company, framework::IKjywrInfo& record) {
     const nlohmann::json& jcxx = company.at("jcxx");
@@ -220,6 +254,14 @@ int32_t TDKDJCompanyDownLoader::PhraseResponse(std::string_view reply, IDKDJRegi
         if (list.empty()) return 1;
         const std::string token = MemberText(data, "token");
         const bool byTicket = request.GetRegisteType() == 1;
+        // A text the declaration would carry and the clerk cannot see or GBK cannot write
+        // refuses the answer before any company is taken from it.
+        for (const auto& one : list) {
+            if (std::string refused = RefusedCompanyText(one); !refused.empty()) {
+                FErrorInfo->SetErrorMsg(refused);
+                return -1;
+            }
+        }
         for (const auto& one : list) {
             auto company = globals->NewKjywrInfo();
             int32_t filled = -1;
@@ -284,6 +326,10 @@ int32_t TDKDJHdxxDownLoader::PhraseRequest(std::string_view reply,
         const nlohmann::json& data = answer.at("data");
         const nlohmann::json& qyxx = data.at("qyxx");
         const nlohmann::json& gzwj = data.at("gzwj");
+        if (std::string refused = RefusedCompanyText(qyxx); !refused.empty()) {
+            FErrorInfo->SetErrorMsg(refused);
+            return -1;
+        }
         try {
             PhraseQyxx(qyxx, company);
         } catch (const std::exception& e) {

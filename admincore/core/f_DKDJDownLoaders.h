@@ -18,6 +18,11 @@ namespace admincore {
 // One company object of a reply ({"jcxx":{...},"kzxx":{...}}) onto `record`; `SBMS` is left
 // alone. Throws on a malformed object.
 void PhraseQyxx(const nlohmann::json& company, framework::IKjywrInfo& record);
+// The refusal of a company object whose texts hold a character the person texts refuse
+// (rtl::HasHiddenControl, or bad UTF-8): "企业信息[纳税人名称]含有不能显示的字符。" with the
+// character named (rtl::HiddenCharacterNote); empty when every text passes. The declaration
+// carries these texts (kjywrmc, jbrxm), so the download takes none of them.
+std::string RefusedCompanyText(const nlohmann::json& company);
 
 class TDKDJCompanyDownLoader : public rtl::TInterfacedObject<IDKDJCompanyDownLoader> {
 public:

@@ -197,7 +197,9 @@ const std::vector<TPersonText>& PersonTexts() {
 std::string HiddenControlError(std::string_view prop, std::string_view value) {
     if (!rtl::HasHiddenControl(value)) return {};
     for (const TPersonText& text : PersonTexts())
-        if (prop == text.Prop) return rtl::Format("人员[%s]含有不能显示的字符。", {text.Label});
+        if (prop == text.Prop)
+            return rtl::Format("人员[%s]含有不能显示的字符。", {text.Label}) +
+                   rtl::HiddenCharacterNote(value);
     return {};
 }
 

@@ -35,7 +35,8 @@ struct TPersonText {
 };
 const std::vector<TPersonText>& PersonTexts();
 // The refusal of `value` as the person's text `prop` when it holds such a character
-// (rtl::HasHiddenControl): "人员[证照号码]含有不能显示的字符。"; empty when it
+// (rtl::HasHiddenControl): "人员[证照号码]含有不能显示的字符。" and which character and why
+// (rtl::HiddenCharacterNote); empty when it
 // holds none or `prop` is no such text. Every road that writes a person's texts refuses with it.
 std::string HiddenControlError(std::string_view prop, std::string_view value);
 // The first refusal among several (property, value) pairs, as a download writes them.

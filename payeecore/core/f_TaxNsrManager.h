@@ -277,6 +277,9 @@ private:
                                             const TNsrTemplateRow& parsed,
                                             const std::vector<std::string>& cells, int32_t row,
                                             bool& stop);
+    // A person of a template import whose work number an earlier row of the file holds gets the
+    // row's error, as the text import refuses it.
+    static void RefuseGHTakenInFile(INsrItems& items, INsrItem& person, int32_t row);
     rtl::Ref<INsrItem> ImportRulePerson(const TNsrRuleImport& import, const TNsrRuleRow& parsed,
                                         int32_t row, INsrItems& items,
                                         framework::TImportReport& report, bool& stop);

@@ -16,6 +16,7 @@
 #include "framework/f_MessagePump.h"
 #include "framework/f_VarConstIntf.h"
 #include "framework/f_WorkbookImport.h"
+#include "payeecore/api/f_NsrBatchChecks.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrImportRow.h"
 #include "payeecore/core/f_NsrItemImpl.h"
@@ -173,6 +174,7 @@ int32_t TTaxNsrManager::DoImportExcelObjects(const std::string& fileName, INsrIt
             ParseNsrTemplateRow(plan, rowCells, import.Codes, lookup, parsed);
             auto person = ImportTemplatePerson(import, parsed, rowCells, row, stopped);
             if (!person) return;
+            RefuseGHTakenInFile(items, *person, row);
 
             rtl::Ref<INsrItem> source = reImport ? sources[at] : rtl::Ref<INsrItem>();
             if (!person->GetErrorMsg().empty()) {
@@ -317,12 +319,11 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
         return {};
     }
 
-    // The whole person.
+    // The whole person, checked as a batch import for a new person too: without EDITSTATE 3 a
+    // new person's work number was never compared with the stored persons' ones.
     std::string params;
-    if (!registered)
-        funcs->SetParamValue(params, "SAVETYPE", "INSERT");
-    else
-        funcs->SetParamValue(params, "EDITSTATE", "3");
+    if (!registered) funcs->SetParamValue(params, "SAVETYPE", "INSERT");
+    funcs->SetParamValue(params, "EDITSTATE", "3");
     auto all = FAllNsrItems;
     auto known =
         all->GetNsrItem(all->IndexOfZZLXZZHM(person->GetZZLX(), person->GetZZHM()));
@@ -352,6 +353,14 @@ rtl::Ref<INsrItem> TTaxNsrManager::ImportTemplatePerson(const TNsrTemplateImport
     FErrorInfo->Clear();
     ShrinkNsrTexts(*person);
     return person;
+}
+
+void TTaxNsrManager::RefuseGHTakenInFile(INsrItems& items, INsrItem& person, int32_t row) {
+    if (!person.GetErrorMsg().empty() || !BatchHolderOfGH(items, person)) return;
+    person.SetErrorMsg(AddRowError(person.GetErrorMsg(), row,
+                                   rtl::Format("人员[%s]工号[%s]在导入文件中已重复，请检查。",
+                                               {person.GetXM(), person.GetGH()}),
+                                   "GH"));
 }
 
 int32_t TTaxNsrManager::ExportExcelObjects(const std::string& fileName, INsrItems* persons,

@@ -46,6 +46,7 @@
 #include "payeeview/f_frmNsrPlxg.h"
 #include "testing/QtTyping.h"
 #include "testing/RefusedCharacters.h"
+#include "testing/WorkNumberCases.h"
 #include "payeeview/tests/PayeeViewTestEnv.h"
 #include "payeeview/tests/PersonTaxServer.h"
 #include "payeeview/tests/QtTsanSuppression.h"
@@ -1507,6 +1508,11 @@ TEST_F(EditorTest, ARefusedSaveShowsTheFieldsReasonAtOnce) {
 // What a clerk types that is no value of its field is refused with the field's name; one
 // refusal is one box, whichever check finds it; nothing is stored and the editor stays open.
 TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
+    // Two stored persons hold the shared cases' work numbers.
+    const auto& persons = testsupport::TViewFixture::Persons();
+    for (size_t i = 0; i < std::size(testsupport::StoredWorkNumbers); ++i)
+        Env.Exec(std::string("UPDATE NSRJCXXZB SET GH = '") + testsupport::StoredWorkNumbers[i] +
+                 "' WHERE NSRID = '" + persons[i].NSRID + "'");
     Init();
     const std::string id = "11010119900307" + std::string("003");
     const std::string full = id + testsupport::IdCheckChar(id);
@@ -1553,7 +1559,7 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
              testsupport::TypeAsUser(d.edtEdtXM, QString::fromUtf8("\U0001F600"));
              QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
          },
-         "人员[姓名]含有不能显示的字符。"},
+         "人员[姓名]含有不能显示的字符。第1个字符U+1F600" + std::string(testsupport::NotGbk)},
         {"a zero-width space pasted into the name",
          [&](TfrmNsrEditView& d) {
              QApplication::clipboard()->setText(QString::fromUtf8("丁\u200B四"));
@@ -1562,13 +1568,21 @@ TEST_F(EditorTest, ARefusedSaveShowsOneBoxNamingTheField) {
              QTest::keyClick(d.edtEdtXM, Qt::Key_V, Qt::ControlModifier);
              QTest::keyClick(d.edtEdtXM, Qt::Key_Tab);
          },
-         "人员[姓名]含有不能显示的字符。"},
+         "人员[姓名]含有不能显示的字符。第2个字符U+200B" + std::string(testsupport::Invisible)},
     };
-    // What shows nothing or GBK cannot write is refused in the words a control gets.
+    // What shows nothing or GBK cannot write is refused in the words a control gets, and named.
     for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
         const QString name = QString::fromStdString(std::string("丁") + c.Text + "四");
         cases.push_back({c.What, [&, name](TfrmNsrEditView& d) { typeInto(d.edtEdtXM, name); },
-                         "人员[姓名]含有不能显示的字符。"});
+                         "人员[姓名]含有不能显示的字符。" + testsupport::RefusalNote(c, 2)});
+    }
+    // The shared work numbers another person holds; the editor adds one person, so there is no
+    // earlier one of the same batch.
+    for (const testsupport::TWorkNumberCase& c : testsupport::WorkNumberCases) {
+        if (c.Clash != testsupport::TWorkNumberClash::Stored) continue;
+        const QString gh = QString::fromUtf8(c.Typed);
+        cases.push_back({c.What, [&, gh](TfrmNsrEditView& d) { typeInto(d.edtEdtGH, gh); },
+                         std::string("工号[") + c.Kept + "]已经存在。"});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -339,6 +339,34 @@ bool HasHiddenControl(std::string_view utf8) {
     return false;
 }
 
+std::string HiddenCharacterNote(std::string_view utf8) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    size_t place = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        ++place;
+        const size_t from = i;
+        const char32_t cp = DecodeUtf8(utf8, i);
+        if (cp == kInvalid) {
+            const auto b = static_cast<unsigned char>(utf8[from]);
+            return "第" + std::to_string(place) + "个字符的字节\\x" + kHex[b >> 4] + kHex[b & 0xF] +
+                   "不是正确的UTF-8编码，请重新输入。";
+        }
+        if (!IsHiddenControl(cp)) continue;
+        std::string code = "U+";
+        const int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
+        for (int d = digits - 1; d >= 0; --d) code += kHex[(cp >> (4 * d)) & 0xF];
+        const char* why;
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || IsInvisible(cp))
+            why = "看不见，请删除。";
+        else if (IsPrivateUse(cp) || IsNoncharacter(cp))
+            why = "不是标准字符，请删除。";
+        else
+            why = "不能写入申报文件（GBK编码），请删除或改用其他字符。";
+        return "第" + std::to_string(place) + "个字符" + code + why;
+    }
+    return {};
+}
+
 std::string ShownText(std::string_view utf8, size_t chars) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;

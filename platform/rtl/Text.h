@@ -41,6 +41,11 @@ bool IsValidUtf8(std::string_view s);
 bool IsHiddenControl(char32_t cp);
 // Whether the UTF-8 text holds such a character (a bad byte is none).
 bool HasHiddenControl(std::string_view utf8);
+// What a refusal of a text holding such a character (or a bad UTF-8 byte) adds so that the clerk
+// can find what to delete, since the box shows nothing where the character is: the first one's
+// place, its code shown escaped and why it is refused, e.g. "第2个字符U+200B看不见，请删除。" or
+// "第2个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。". Empty when there is none.
+std::string HiddenCharacterNote(std::string_view utf8);
 // An outside value as a message shows it: each such character and each bad UTF-8 byte written
 // as an escape ("\u202E", "\U0001F600" beyond the basic plane, "\xFF"), at most `chars`
 // characters kept and "…" where it was cut.

@@ -39,6 +39,7 @@
 #include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
 #include "testing/RefusedCharacters.h"
+#include "testing/WorkNumberCases.h"
 #include "winapi/Module.h"
 #include "winapi/TempDir.h"
 
@@ -356,6 +357,51 @@ TEST_F(FullEnvironmentTest, AddAndVerifyCheckEveryPersonAndSaveAllOrNothing) {
     EXPECT_EQ(added["success"], true) << added;
     EXPECT_EQ(Queried(1)["name"], "张一");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+}
+
+// The shared work numbers of every road, in one add: a number a stored person or an earlier
+// person of the request holds is refused, compared as the editor compares it; nothing of a
+// refused person is stored.
+TEST_F(FullEnvironmentTest, WorkNumbersAsOnEveryRoad) {
+    Started();
+    auto numbered = [&](int n, const std::string& name, const char* number) {
+        json person = Person(n, name);
+        person["employeeNo"] = number;
+        return person;
+    };
+    ASSERT_EQ(AddPersons({numbered(1, "张三", testsupport::StoredWorkNumbers[0]),
+                          numbered(2, "李四", testsupport::StoredWorkNumbers[1])})["success"],
+              true);
+    static const char* const numerals[] = {"零", "一", "二", "三", "四",
+                                           "五", "六", "七", "八", "九"};
+    std::vector<json> list = {numbered(3, "王五", testsupport::EarlierWorkNumber)};
+    std::vector<std::string> refused, errors;
+    std::vector<json> free = {list[0]};
+    int n = 10;
+    for (const testsupport::TWorkNumberCase& c : testsupport::WorkNumberCases) {
+        ++n;
+        list.push_back(
+            numbered(n, std::string("孙") + numerals[n / 10] + numerals[n % 10], c.Typed));
+        if (c.Clash == testsupport::TWorkNumberClash::None) {
+            free.push_back(list.back());
+        } else {
+            refused.push_back(IdOf(n));
+            errors.push_back(std::string("工号[") + c.Kept + "]已经存在。");
+        }
+    }
+    const json back = AddPersons(list);
+    std::vector<std::string> refusedSeen, errorsSeen;
+    for (const json& entry :
+         back.value("data", json::object()).value("employeeList", json::array())) {
+        refusedSeen.push_back(entry["identificationNo"]);
+        errorsSeen.push_back(entry["error"]);
+    }
+    EXPECT_EQ(refusedSeen, refused) << back;
+    EXPECT_EQ(errorsSeen, errors) << back;
+    // An add with refused persons saves none of its persons; the others alone are taken.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2);
+    EXPECT_EQ(AddPersons(free), json({{"success", true}}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 2 + static_cast<int>(free.size()));
 }
 
 TEST_F(FullEnvironmentTest, PersonsOfOneRequestAreCheckedAgainstEachOther) {
@@ -970,7 +1016,8 @@ TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {
         Send({{"khdId", 3}, {"employeeList", json::array({Person(1, "钱\u202E一")})}});
     ASSERT_EQ(person.value("data", json::object()).value("employeeList", json()).size(), 1u)
         << person;
-    EXPECT_EQ(person["data"]["employeeList"][0]["error"], "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(person["data"]["employeeList"][0]["error"],
+              "人员[姓名]含有不能显示的字符。第2个字符U+202E" + std::string(testsupport::Invisible));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 0);
 
     ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
@@ -1006,7 +1053,8 @@ TEST_F(FullEnvironmentTest, InvisibleAndUnwritableCharactersAreRefusedInNames) {
              {"employeeList", json::array({Person(2, std::string("孙") + c.Text + "二")})}});
         ASSERT_EQ(person.value("data", json::object()).value("employeeList", json()).size(), 1u)
             << person;
-        EXPECT_EQ(person["data"]["employeeList"][0]["error"], "人员[姓名]含有不能显示的字符。");
+        EXPECT_EQ(person["data"]["employeeList"][0]["error"],
+                  "人员[姓名]含有不能显示的字符。" + testsupport::RefusalNote(c, 2));
 
         json row = child;
         row["ZNXM"] = std::string("小") + c.Text + "明";

@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/settings/PageParts.h"
 
 namespace shellview::settings {
@@ -35,20 +36,29 @@ TClerkSheet::TClerkSheet(const TSettingsEnv& env, QWidget& page, QToolBar& toolb
     auto* form = new QFormLayout(sheet);
     form->setContentsMargins(30, 24, 30, 20);
     form->setVerticalSpacing(14);
-    auto edit = [&](const char* name, int limit) {
-        auto* e = new QLineEdit(sheet);
+    // The texts are the views' one-line box, which refuses a paste of several lines; the
+    // numbers keep their digit validators.
+    auto edit = [&](const char* name, int limit, bool text) {
+        QLineEdit* e = nullptr;
+        if (text) {
+            auto* box = new viewlib::TUlvEdit(sheet);
+            box->SetMaxTextLength(limit);
+            e = box;
+        } else {
+            e = new QLineEdit(sheet);
+            e->setMaxLength(limit);
+        }
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(limit);
         e->setFixedWidth(320);
         return e;
     };
-    edtName = edit("edtName", 20);
-    edtMobilePhone = edit("edtMobilePhone", 11);
-    edtTelePhone = edit("edtTelePhone", 30);
+    edtName = edit("edtName", 20, true);
+    edtMobilePhone = edit("edtMobilePhone", 11, false);
+    edtTelePhone = edit("edtTelePhone", 30, false);
     cbbJob = new viewlib::TUlvComboBox(sheet);
     cbbJob->setObjectName(QStringLiteral("cbbJob"));
     cbbJob->setFixedWidth(320);
-    edtAddress = edit("edtAddress", 200);
+    edtAddress = edit("edtAddress", 200, true);
     form->addRow(Caption("姓名：", true, sheet), edtName);
     form->addRow(Caption("手机：", true, sheet), edtMobilePhone);
     form->addRow(Caption("固定电话：", false, sheet), edtTelePhone);

@@ -15,6 +15,7 @@
 #include "dbupgrade/DBUpgrade.h"
 #include "rtl/DateTime.h"
 #include "svclib/BaseFuncs.h"
+#include "testing/RefusedCharacters.h"
 #include "testing/UpgradedDatabase.h"
 #include "winapi/TempDir.h"
 
@@ -160,10 +161,25 @@ TEST_F(CZYManagerTest, VerifyUserInfo) {
         const char* GDDH;
         const char* GW;
         const char* Field;  // empty: passes
-        const char* Message;
+        std::string Message;
+        const char* LXDZ = "";
     };
     const TCase cases[] = {
         {"张三", "13812345678", "010-12345678", "会计", "", ""},
+        // What a reader cannot see or GBK cannot write, named; three pasted lines are refused.
+        {"张\u200B三", "13812345678", "", "会计", "XM",
+         std::string("办税人员[姓名]含有不能显示的字符。第2个字符U+200B") + testsupport::Invisible},
+        {"张三\U0001F600", "13812345678", "", "会计", "XM",
+         std::string("办税人员[姓名]含有不能显示的字符。第3个字符U+1F600") + testsupport::NotGbk},
+        {"张三\n李四\n王五", "13812345678", "", "会计", "XM",
+         std::string("办税人员[姓名]含有不能显示的字符。第3个字符U+000A") + testsupport::Invisible},
+        {"张三", "13812345678", "010-1234567\u2028", "会计", "GDDH",
+         std::string("办税人员[固定电话]含有不能显示的字符。第12个字符U+2028") +
+             testsupport::Invisible},
+        {"张三", "13812345678", "", "会计", "LXDZ",
+         std::string("办税人员[联系地址]含有不能显示的字符。第4个字符U+FEFF") +
+             testsupport::Invisible,
+         "某某路\uFEFF1号"},
         {"一二三四五六七八九十", "13812345678", "", "会计", "", ""},
         {"一二三四五六七八九十一", "13812345678", "", "会计", "XM", "姓名长度大于20位"},
         {"张三", "1381234567", "", "会计", "SJ", "请填写正确的手机号码"},
@@ -191,6 +207,7 @@ TEST_F(CZYManagerTest, VerifyUserInfo) {
         m->SetSJ(c.SJ);
         m->SetGDDH(c.GDDH);
         m->SetGW(c.GW);
+        m->SetLXDZ(c.LXDZ);
         std::string field;
         const int32_t result = m->VerifyUserInfo(field);
         if (*c.Field == 0) {

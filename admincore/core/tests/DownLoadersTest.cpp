@@ -11,6 +11,7 @@
 #include "framework/ca/f_CAManagerIntf.h"
 #include "taxsim/AssessedConfig.h"
 #include "taxsim/StreamingServer.h"
+#include "testing/RefusedCharacters.h"
 
 // The company download and the assessed configuration download against the local tax server.
 namespace admincore::testenv {
@@ -236,6 +237,26 @@ TEST_F(DownLoadersTest, MapsTheReplyMembersByTheirRules) {
     EXPECT_THROW(PhraseQyxx(nlohmann::json::parse(R"({"jcxx":{}})"), *record), std::exception);
 }
 
+// A company text the declaration carries is taken only as the person texts are: one holding a
+// character a reader cannot see or GBK cannot write refuses the download, the character named;
+// no company is handed on.
+TEST_F(DownLoadersTest, CompanyTextsPassTheCharacterRule) {
+    int n = 0;
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        SCOPED_TRACE(c.What);
+        taxsim::TRegisteredCompany hostile;
+        hostile.Nsrsbh = "91310101MA1FL1" + std::to_string(100 + ++n) + "X";
+        hostile.Djxh = "1001310100000000" + std::to_string(1000 + n);
+        hostile.Nsrmc = std::string("丙") + c.Text + "公司";
+        F.Registry.AddCompany(hostile);
+        rtl::Ref<framework::IKjywrInfos> list;
+        EXPECT_EQ(Download.DoDownLoad(Request(0, hostile.Nsrsbh).Get(), list, nullptr), -1);
+        EXPECT_EQ(Download.GetErrorInfo()->GetErrorMsg(),
+                  "企业信息[纳税人名称]含有不能显示的字符。" + testsupport::RefusalNote(c, 2));
+        EXPECT_TRUE(!list || list->GetCount() == 0);
+    }
+}
+
 // --- the assessed configuration
 
 nlohmann::json AllRules(const std::string& md5) {
@@ -319,6 +340,35 @@ TEST_F(HdxxDownLoadTest, RefusesRepliesWithoutTheirParts) {
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(Hdxx.GetErrorInfo()->GetErrorMsg(), "解析企业信息报文出错。");
     EXPECT_EQ(Rows(), "0");
+}
+
+// The clerk's and the company's names of the answer pass the character rule before anything of
+// it is stored or taken onto the company.
+TEST_F(HdxxDownLoadTest, RefusesTextsThatBreakTheCharacterRule) {
+    Company->SetKJYWRMC("甲公司");
+    Company->SetBSRXM("王五");
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        for (const auto& [member, label] :
+             {std::pair{"nsrmc", "纳税人名称"}, std::pair{"bsrxm", "办税人员"}}) {
+            SCOPED_TRACE(std::string(c.What) + " " + member);
+            nlohmann::json qyxx = {{"jcxx",
+                                    {{"nsrsbh", TCompanyFlowEnv::NsrsbhA},
+                                     {"djxh", TCompanyFlowEnv::DjxhA},
+                                     {"nsrmc", "甲公司新名"},
+                                     {"bsrxm", "赵六"}}},
+                                   {"kzxx", nlohmann::json::object()}};
+            qyxx["jcxx"][member] = std::string("王") + c.Text + "五";
+            Config.SetData(TCompanyFlowEnv::DjxhA,
+                           nlohmann::json{{"qyxx", qyxx}, {"gzwj", AllRules("m1")}}.dump());
+            EXPECT_EQ(Run(), -1);
+            EXPECT_EQ(Hdxx.GetErrorInfo()->GetErrorMsg(), std::string("企业信息[") + label +
+                                                              "]含有不能显示的字符。" +
+                                                              testsupport::RefusalNote(c, 2));
+            EXPECT_EQ(Rows(), "0");
+            EXPECT_EQ(Company->GetKJYWRMC(), "甲公司");
+            EXPECT_EQ(Company->GetBSRXM(), "王五");
+        }
+    }
 }
 
 TEST_F(HdxxDownLoadTest, TheCurrentAgentKeepsItsNumbers) {

@@ -2,7 +2,9 @@
 // settings in memory, the pages driven through their widgets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/DeptRules.h"
 #include "viewlib/tests/QtTestApp.h"
@@ -501,6 +504,27 @@ TEST(AdminTaxClerkPage, ChecksWhatIsTypedFieldByField) {
     QTest::mouseClick(page.btnSave, Qt::LeftButton);
     EXPECT_EQ(f.Messages.back(), shellview::settings::ClerkMobileMissingText);
     EXPECT_TRUE(page.edtMobilePhone->hasFocus());
+}
+
+// The clerk's texts are one line: three pasted lines are refused whole, said at the box, and the
+// box keeps what it held.
+TEST(AdminTaxClerkPage, ThreePastedLinesAreRefusedInTheTexts) {
+    TFakeAdminSettings f;
+    Tfrm_TaxDeclarerInfoMgr page(f.Env);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    for (QLineEdit* edit : {page.edtName, page.edtAddress}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        TypeKeys(edit, QStringLiteral("周海燕"));
+        QApplication::clipboard()->setText(QStringLiteral("张三\n李四\n王五"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QStringLiteral("周海燕"));
+        auto* box = dynamic_cast<viewlib::TUlvEdit*>(edit);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->CustomedHintText(), viewlib::TEditRules::MultiLineRefusal());
+    }
 }
 
 TEST(AdminLogPwdPage, TickingWithoutSavingStoresNothing) {

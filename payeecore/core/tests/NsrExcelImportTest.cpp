@@ -159,6 +159,34 @@ TEST_F(NsrExcelImportTest, TemplateRowsFailWithTheirErrorsAndReImportWhenCorrect
     EXPECT_EQ(Items->GetNsrItem(2)->GetRZSGRQ(), rtl::EncodeDate(2019, 2, 1));
 }
 
+// The shared cases of every road through the shipped template: a work number another person
+// holds (stored, or an earlier row's), compared as the editor compares it, and a name with a
+// refused character, each a failure with its text; the others are taken.
+TEST_F(NsrExcelImportTest, WorkNumbersAndRefusedCharactersAsOnEveryRoad) {
+    Store(testenv::StoredRoadPersons());
+    ASSERT_EQ(Init(), 0);
+    const std::vector<testenv::TRoadRow> persons = testenv::ImportRoadRows(true);
+    std::vector<TRow> rows;
+    for (const testenv::TRoadRow& p : persons) rows.push_back(Person(p.GH, p.XM, p.ZZHM));
+    ASSERT_EQ(Import(FilledTemplate("road.xlsx", rows), false), 0)
+        << Manager()->GetErrorInfo()->GetErrorMsg();
+    auto holding = [](INsrItems& list, const std::string& zzhm) -> rtl::Ref<INsrItem> {
+        for (int32_t k = 0; k < list.GetCount(); ++k)
+            if (list.GetNsrItem(k)->GetZZHM() == zzhm) return list.GetNsrItem(k);
+        return {};
+    };
+    for (const testenv::TRoadRow& p : persons) {
+        SCOPED_TRACE(p.XM + " " + p.GH);
+        EXPECT_EQ(static_cast<bool>(holding(*Items, p.ZZHM)), p.Refusal.empty());
+        auto failed = holding(*Failed, p.ZZHM);
+        ASSERT_EQ(static_cast<bool>(failed), !p.Refusal.empty());
+        if (!failed) continue;
+        std::vector<std::string> texts;
+        for (const auto& entry : Json(failed->GetErrorMsg())) texts.push_back(entry["errorMsg"]);
+        EXPECT_EQ(texts, std::vector<std::string>{p.Refusal});
+    }
+}
+
 TEST_F(NsrExcelImportTest, TheRequiredColumnsAndAReadableWorkbookComeFirst) {
     ASSERT_EQ(Init(), 0);
     const std::string file =

@@ -148,7 +148,8 @@ TEST_F(NsrImportTest, HiddenCharactersAndWideWorkNumbersAreRefused) {
             rows.push_back(Home("R" + std::to_string(seq), std::string("孙") + c.Text + "二",
                                 IdNumber("19810101", seq)));
             expected.push_back("行:" + std::to_string(rows.size()) +
-                               " \r\n人员[姓名]含有不能显示的字符。");
+                               " \r\n人员[姓名]含有不能显示的字符。" +
+                               testsupport::RefusalNote(c, 2));
         }
         const std::string file =
             workbook ? Workbook("hidden.xlsx", rows) : TextFile("hidden.txt", rows);
@@ -159,6 +160,38 @@ TEST_F(NsrImportTest, HiddenCharactersAndWideWorkNumbersAreRefused) {
             EXPECT_NE(report.find(text), std::string::npos) << text << report;
         ASSERT_EQ(Items->GetCount(), 1);
         EXPECT_EQ(Items->GetNsrItem(0)->GetXM(), "钱一");
+    }
+}
+
+// The shared cases of every road: a work number another person holds (stored, or an earlier row's)
+// compared as the editor compares it, and a name with a refused character named with its place
+// and reason; a refused row is not taken, the others are.
+TEST_F(NsrImportTest, WorkNumbersAndRefusedCharactersAsOnEveryRoad) {
+    Store(testenv::StoredRoadPersons());
+    ASSERT_EQ(Init(), 0);
+    for (const bool workbook : {true, false}) {
+        SCOPED_TRACE(workbook ? "workbook" : "text file");
+        const std::vector<testenv::TRoadRow> persons = testenv::ImportRoadRows(workbook);
+        TRows rows = {Titles};
+        for (const testenv::TRoadRow& p : persons) rows.push_back(Home(p.GH, p.XM, p.ZZHM));
+        const std::string file =
+            workbook ? Workbook("road.xlsx", rows) : TextFile("road.txt", rows);
+        Items = Manager()->NewNsrItems();
+        ASSERT_EQ(Import(file, workbook ? 1 : 0), 0) << Manager()->GetErrorInfo()->GetErrorMsg();
+        const std::string report = Report();
+        for (size_t i = 0; i < persons.size(); ++i) {
+            const testenv::TRoadRow& p = persons[i];
+            SCOPED_TRACE(p.XM + " " + p.GH);
+            bool taken = false;
+            for (int32_t k = 0; k < Items->GetCount(); ++k)
+                taken = taken || Items->GetNsrItem(k)->GetZZHM() == p.ZZHM;
+            EXPECT_EQ(taken, p.Refusal.empty());
+            const std::string prefix = "行:" + std::to_string(i + 2) + " \r\n";
+            if (!p.Refusal.empty())
+                EXPECT_NE(report.find(prefix + p.Refusal), std::string::npos) << report;
+            else
+                EXPECT_EQ(report.find(prefix), std::string::npos) << report;
+        }
     }
 }
 

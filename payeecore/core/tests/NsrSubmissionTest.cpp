@@ -653,7 +653,7 @@ TEST_F(NsrSubmissionTest, DownloadedTextsWithHiddenCharactersAreRefused) {
     auto one = Resident("110105198501050081", "旧名");
     one->SetZZRDJXH("D81");
     EXPECT_EQ(Manager()->SearchNSRInfo(one.Get(), "", nullptr), -1);
-    EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。第2个字符U+202E看不见，请删除。");
     EXPECT_EQ(one->GetXM(), "旧名");
     EXPECT_EQ(one->GetNSRSBH(), "");
 
@@ -663,7 +663,7 @@ TEST_F(NsrSubmissionTest, DownloadedTextsWithHiddenCharactersAreRefused) {
     const std::string state = Column("RZZT", "110105198501050082");
     Persons.AddPerson({"201", "110105198501050082", "王丁", "156", "D82", "A82", "S\u008582", "1"});
     EXPECT_EQ(Manager()->GetIdentityVerifyResult(stored.Get(), nullptr), -1);
-    EXPECT_EQ(ErrorText(), "人员[纳税人识别号]含有不能显示的字符。");
+    EXPECT_EQ(ErrorText(), "人员[纳税人识别号]含有不能显示的字符。第2个字符U+0085看不见，请删除。");
     EXPECT_EQ(Column("NSRSBH", "110105198501050082"), "");
     EXPECT_EQ(Column("RZZT", "110105198501050082"), state);
 }
@@ -681,7 +681,7 @@ TEST_F(NsrSubmissionTest, DownloadedNamesWithInvisibleOrUnwritableCharactersAreR
         auto one = Resident(number.c_str(), "旧名");
         one->SetZZRDJXH(djxh);
         EXPECT_EQ(Manager()->SearchNSRInfo(one.Get(), "", nullptr), -1);
-        EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。");
+        EXPECT_EQ(ErrorText(), "人员[姓名]含有不能显示的字符。" + testsupport::RefusalNote(c, 2));
         EXPECT_EQ(one->GetXM(), "旧名");
         EXPECT_EQ(one->GetNSRSBH(), "");
     }

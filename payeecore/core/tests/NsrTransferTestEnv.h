@@ -19,6 +19,8 @@
 #include "rtl/Format.h"
 #include "rtl/Text.h"
 #include "buildpaths/BuildPaths.h"
+#include "testing/RefusedCharacters.h"
+#include "testing/WorkNumberCases.h"
 #include "testing/Workbook.h"
 
 namespace payeecore::testenv {
@@ -41,6 +43,49 @@ inline std::string IdNumber(std::string_view birth, int seq) {
     int sum = 0;
     for (int i = 0; i < 17; ++i) sum += (n[i] - '0') * weights[i];
     return n + "10X98765432"[sum % 11];
+}
+
+// A two-character name of its own for the n-th person: "赵" and a digit's numeral.
+inline std::string NumberedName(int n) {
+    static const char* const digits[] = {"零", "一", "二", "三", "四",
+                                         "五", "六", "七", "八", "九"};
+    std::string name = "赵";
+    for (char c : std::to_string(n)) name += digits[c - '0'];
+    return name;
+}
+
+// The persons an import road is given for the shared cases of work numbers and refused
+// characters, in file order after the stored persons of StoredRoadPersons: the new person
+// holding the earlier number, then one person a case. `Refusal` is what the import says of the
+// row (after its row prefix), empty when it takes the person.
+struct TRoadRow {
+    std::string GH, XM, ZZHM, Refusal;
+};
+inline std::vector<TStoredPerson> StoredRoadPersons() {
+    return {{"P1", "201", IdNumber("19850105", 11), "张三", testsupport::StoredWorkNumbers[0]},
+            {"P2", "201", IdNumber("19850106", 13), "李四", testsupport::StoredWorkNumbers[1]}};
+}
+// `workbook`: a workbook cannot carry U+FFFF, so its row is left out.
+inline std::vector<TRoadRow> ImportRoadRows(bool workbook) {
+    std::vector<TRoadRow> rows = {
+        {testsupport::EarlierWorkNumber, "王五", IdNumber("19900101", 21), ""}};
+    int seq = 30;
+    for (const testsupport::TWorkNumberCase& c : testsupport::WorkNumberCases) {
+        const std::string name = NumberedName(++seq);
+        std::string refusal;
+        if (c.Clash == testsupport::TWorkNumberClash::Stored)
+            refusal = "人员[" + name + "]工号[" + c.Kept + "]在系统中已经存在，请检查。";
+        else if (c.Clash == testsupport::TWorkNumberClash::Earlier)
+            refusal = "人员[" + name + "]工号[" + c.Kept + "]在导入文件中已重复，请检查。";
+        rows.push_back({c.Typed, name, IdNumber("19900102", seq), refusal});
+    }
+    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        if (workbook && std::string_view(c.Text) == "\uFFFF") continue;
+        ++seq;
+        rows.push_back({"", std::string("孙") + c.Text + "二", IdNumber("19900103", seq),
+                        "人员[姓名]含有不能显示的字符。" + testsupport::RefusalNote(c, 2)});
+    }
+    return rows;
 }
 
 // Every dictionary the column texts read, with the system parameters of the database that the

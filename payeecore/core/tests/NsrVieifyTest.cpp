@@ -223,19 +223,19 @@ TEST_F(NsrVieifyTest, Name) {
         // that cannot be shown, in an import too.
         Dom(
             "emoji", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM",
-            "人员[姓名]含有不能显示的字符。"),
+            "人员[姓名]含有不能显示的字符。第3个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。"),
         Abr(
             "emoji abroad", [](TNsrItem& p) { p.SetXM("John\U0001F600"); }, "XM",
-            "人员[姓名]含有不能显示的字符。"),
+            "人员[姓名]含有不能显示的字符。第5个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。"),
         Dom(
             "emoji in an import", [](TNsrItem& p) { p.SetXM("张三\U0001F600"); }, "XM",
-            "人员[姓名]含有不能显示的字符。", inImport),
+            "人员[姓名]含有不能显示的字符。第3个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。", inImport),
         Dom("whitelisted emoji",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
                 p.SetXM("张\U0001F600");
             },
-            "XM", "人员[姓名]含有不能显示的字符。"),
+            "XM", "人员[姓名]含有不能显示的字符。第2个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。"),
         Dom("whitelisted one character",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
@@ -256,47 +256,53 @@ TEST_F(NsrVieifyTest, Name) {
 // escaped.
 TEST_F(NsrVieifyTest, HiddenCharacters) {
     const std::string inImport = "EDITSTATE=3;";
-    const std::string name = "人员[姓名]含有不能显示的字符。";
+    // The refusal of a name whose `place`th character is `code`, which shows nothing.
+    const auto name = [](int place, const char* code) {
+        return "人员[姓名]含有不能显示的字符。第" + std::to_string(place) + "个字符" + code +
+               "看不见，请删除。";
+    };
     ExpectAll({
         Dom(
             "right-to-left override in a name", [](TNsrItem& p) { p.SetXM("张\u202E三"); }, "XM",
-            name),
+            name(2, "U+202E")),
         Dom(
             "right-to-left override in a name in an import",
-            [](TNsrItem& p) { p.SetXM("张\u202E三"); }, "XM", name, inImport),
+            [](TNsrItem& p) { p.SetXM("张\u202E三"); }, "XM", name(2, "U+202E"), inImport),
         Dom(
             "whitelisted name with an isolate",
             [](TNsrItem& p) {
                 p.SetSFBMD(true);
                 p.SetXM("张\u2066三");
             },
-            "XM", name),
+            "XM", name(2, "U+2066")),
         Abr(
             "C1 control in a name abroad", [](TNsrItem& p) { p.SetXM("John\u0085Smith"); }, "XM",
-            name),
+            name(5, "U+0085")),
         Abr(
-            "escape in a name abroad", [](TNsrItem& p) { p.SetXM("John\x1bSmith"); }, "XM", name),
+            "escape in a name abroad", [](TNsrItem& p) { p.SetXM("John\x1bSmith"); }, "XM",
+            name(5, "U+001B")),
         Dom(
             "mark in a certificate number",
             [](TNsrItem& p) { p.SetZZHM("11010519491231002X\u200F"); }, "ZZHM",
-            "人员[证照号码]含有不能显示的字符。"),
+            "人员[证照号码]含有不能显示的字符。第19个字符U+200F看不见，请删除。"),
         Dom(
             "isolate in an address", [](TNsrItem& p) { p.SetLXDZ("某路\u20661号"); }, "LXDZ",
-            "人员[经常居住地（详细地址）]含有不能显示的字符。"),
+            "人员[经常居住地（详细地址）]含有不能显示的字符。第3个字符U+2066看不见，请删除。"),
         Dom(
             "tab in a bank", [](TNsrItem& p) { p.SetKHYH("某\t银行"); }, "KHYH",
-            "人员[开户银行]含有不能显示的字符。"),
+            "人员[开户银行]含有不能显示的字符。第2个字符U+0009看不见，请删除。"),
         Dom(
-            "zero-width space in a name", [](TNsrItem& p) { p.SetXM("丁\u200B四"); }, "XM", name),
+            "zero-width space in a name", [](TNsrItem& p) { p.SetXM("丁\u200B四"); }, "XM",
+            name(2, "U+200B")),
         Abr(
             "line separator in a name abroad", [](TNsrItem& p) { p.SetXM("John\u2028Smith"); },
-            "XM", name),
+            "XM", name(5, "U+2028")),
         Dom(
             "private-use character in an address", [](TNsrItem& p) { p.SetLXDZ("某路\uE0001号"); },
-            "LXDZ", "人员[经常居住地（详细地址）]含有不能显示的字符。"),
+            "LXDZ", "人员[经常居住地（详细地址）]含有不能显示的字符。第3个字符U+E000不是标准字符，请删除。"),
         Dom(
             "a character GBK cannot write in a bank", [](TNsrItem& p) { p.SetKHYH("某䶮银行"); },
-            "KHYH", "人员[开户银行]含有不能显示的字符。"),
+            "KHYH", "人员[开户银行]含有不能显示的字符。第2个字符U+4DAE不能写入申报文件（GBK编码），请删除或改用其他字符。"),
         Dom(
             "a zero-width space echoed by the number's message",
             [](TNsrItem& p) {
@@ -335,7 +341,8 @@ TEST(NsrPersonTexts, EveryStoredTextButKeyStampAndFeedbackIsChecked) {
     EXPECT_EQ(checked, stored);
     EXPECT_EQ(HiddenControlError("XM", "张三"), "");
     EXPECT_EQ(HiddenControlError("FKXX", "反馈\r\n"), "");
-    EXPECT_EQ(HiddenControlError("ZZRDZDAH", "1\u202E"), "人员[自然人档案号]含有不能显示的字符。");
+    EXPECT_EQ(HiddenControlError("ZZRDZDAH", "1\u202E"),
+              "人员[自然人档案号]含有不能显示的字符。第2个字符U+202E看不见，请删除。");
 }
 
 TEST_F(NsrVieifyTest, CertificateKind) {
@@ -960,9 +967,12 @@ TEST(NsrTextChecksTest, SpecialCharacters) {
         EXPECT_EQ(CheckExistZYZF(c.Text), c.Escape) << c.Text;
     }
     // The upper planes, and U+FFFD that a bad byte reads as, are refused as hidden characters.
-    EXPECT_EQ(HiddenControlError("XM", "张三\uFFFD"), "人员[姓名]含有不能显示的字符。");
-    EXPECT_EQ(HiddenControlError("XM", "张\U00010000"), "人员[姓名]含有不能显示的字符。");
-    EXPECT_EQ(HiddenControlError("XM", "张\U0001F600"), "人员[姓名]含有不能显示的字符。");
+    EXPECT_EQ(HiddenControlError("XM", "张三\uFFFD"),
+              "人员[姓名]含有不能显示的字符。第3个字符U+FFFD不能写入申报文件（GBK编码），请删除或改用其他字符。");
+    EXPECT_EQ(HiddenControlError("XM", "张\U00010000"),
+              "人员[姓名]含有不能显示的字符。第2个字符U+10000不能写入申报文件（GBK编码），请删除或改用其他字符。");
+    EXPECT_EQ(HiddenControlError("XM", "张\U0001F600"),
+              "人员[姓名]含有不能显示的字符。第2个字符U+1F600不能写入申报文件（GBK编码），请删除或改用其他字符。");
 }
 
 TEST(NsrTextChecksTest, ChineseCharactersAndNames) {

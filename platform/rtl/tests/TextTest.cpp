@@ -130,6 +130,33 @@ TEST(TextHiddenControlTest, ControlsAndBidiMarksAreFoundAndShownEscaped) {
     EXPECT_EQ(ShownText("abc", 3), "abc");
 }
 
+// A refusal names the first such character by place and code and says why: the box shows nothing
+// where an invisible one stands.
+TEST(TextHiddenControlTest, TheNoteNamesTheFirstCharacterAndWhy) {
+    const std::string invisible = "看不见，请删除。";
+    const std::string odd = "不是标准字符，请删除。";
+    const std::string gbk = "不能写入申报文件（GBK编码），请删除或改用其他字符。";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string note;
+    } cases[] = {
+        {"nothing refused", "王五 abc", ""},
+        {"empty", "", ""},
+        {"zero-width space", "王\u200B五", "第2个字符U+200B" + invisible},
+        {"only the first is named", "\uFEFF王\u200B", "第1个字符U+FEFF" + invisible},
+        {"line break", "王\n五", "第2个字符U+000A" + invisible},
+        {"C1 control", "王五\u0085", "第3个字符U+0085" + invisible},
+        {"line separator", "王\u2028", "第2个字符U+2028" + invisible},
+        {"private use", "王\uE000", "第2个字符U+E000" + odd},
+        {"noncharacter", "\uFFFF", "第1个字符U+FFFF" + odd},
+        {"emoji: it shows, GBK cannot write it", "王\U0001F600", "第2个字符U+1F600" + gbk},
+        {"GB18030 only", "\u4DAE", "第1个字符U+4DAE" + gbk},
+        {"bad byte", "王\xFF", "第2个字符的字节\\xFF不是正确的UTF-8编码，请重新输入。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HiddenCharacterNote(c.text), c.note) << c.what;
+}
+
 // What a declaration keeps is what a reader sees and what GBK writes; everything else is refused
 // as the controls are and shown escaped.
 TEST(TextHiddenControlTest, InvisibleUnwritableAndUpperPlaneCharactersAreRefused) {

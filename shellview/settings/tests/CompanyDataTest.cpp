@@ -221,6 +221,13 @@ TEST(TaxClerkRules, ChecksVerificationAndStore) {
               TClerkField::None, false},
              {with([](auto& v) { v.Tele = "755-1234567"; }), {"固定电话开头应为0"},
               TClerkField::None, false},
+             // Every text a declaration carries passes the one character rule, named.
+             {with([](auto& v) { v.Name = "王\u200B五"; }),
+              {"办税人员[姓名]含有不能显示的字符。第2个字符U+200B看不见，请删除。"},
+              TClerkField::None, false},
+             {with([](auto& v) { v.Address = "体育西路\n1号\n2号"; }),
+              {"办税人员[联系地址]含有不能显示的字符。第5个字符U+000A看不见，请删除。"},
+              TClerkField::None, false},
              {with([](auto& v) { v.Tele = "0755-1234567"; }), {ClerkSavedText}, TClerkField::None,
               true},
              {with([](auto& v) { v.Name = " 王小明 "; v.Post = "出纳"; }), {ClerkSavedText},
