@@ -59,7 +59,8 @@ const char* const CompanyNumber = "91110105MA01WHL08K";
 const std::vector<std::string>& ListedRefusals() {
     static const std::vector<std::string> listed{
         PaymentNotOfferedText, ClassifiedNotOfferedText, NonResidentNotOfferedText,
-        "早期版面的该功能用于2018年及以前的所属期，本系统不提供，请切换到当前版面办理。"};
+        "早期版面的该功能用于2018年及以前的所属期，本系统不办理2018年及以前所属期的申报；"
+        "2019年及之后的所属期请切换到当前版面办理。"};
     return listed;
 }
 bool Listed(const std::string& box) {
