@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -91,6 +93,24 @@ void TVSTGridViewer::UpdateFooterSummary() {
     TVSTDataSummary summary(DataList, Columns, *FValueObject);
     FSummaryValues = summary.Calculate(Events.OnSummary);
     FFooterModel->Reset();
+    // A footer text is never cut: a column narrower than its footer's text (a count grown to
+    // four digits) is widened to it; the footer and the fixed view follow the main header.
+    QTreeView* main = FFrame->Main();
+    QTreeView* footer = FFrame->Footer();
+    for (int i = 0; i < Columns.Count() && i < int(FSummaryValues.size()); ++i) {
+        const QModelIndex index = FFooterModel->index(0, i);
+        if (main->isColumnHidden(i) || !index.isValid()) continue;
+        // The footer's delegate measures as it paints: in the footer's font, with the room the
+        // style keeps around an item's text.
+        QStyleOptionViewItem option;
+        option.initFrom(footer);
+        option.widget = footer;
+        QColor color;
+        FooterFont(i, option.font, color);
+        option.fontMetrics = QFontMetrics(option.font);
+        const int needed = footer->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        if (main->columnWidth(i) < needed) main->setColumnWidth(i, needed);
+    }
 }
 
 void TVSTGridViewer::Refresh() {

@@ -17,6 +17,7 @@
 #include "rtl/Exceptions.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/FontLeakSuppression.h"
+#include "viewlib/tests/FooterTexts.h"
 #include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridFrame.h"
@@ -863,6 +864,48 @@ TEST(GridViewer, FooterFollowsColumnWidthsAndTheSharedHorizontalBar) {
     bar->setValue(bar->maximum());
     EXPECT_GT(main->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(footer->horizontalScrollBar()->value(), main->horizontalScrollBar()->value());
+}
+
+// A footer text wider than its column (a record count of four digits) widens the column, in the
+// main tree, the footer and the frozen view alike; a text that fits keeps the column's width.
+TEST(GridViewer, AColumnNarrowerThanItsFooterTextIsWidenedToIt) {
+    const struct {
+        const char* Name;
+        int Rows, Width;
+        bool Kept;
+    } cases[] = {
+        {"three rows", 3, 90, true},
+        {"a thousand rows", 1000, 90, false},
+        {"a thousand rows in a wide column", 1000, 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GridFixture f{"XM", "SRE", "Rate"};
+        InitVst(&f.grid, true, true);
+        TVSTColumn* xm = f.grid.Columns.GetColumn(0);
+        xm->SetFixed(true);
+        xm->SetWidth(c.Width);
+        xm->GetFooterColumn()->SetSummaryType(stCount);
+        xm->GetFooterColumn()->SetDisplayFormat(QStringLiteral("记录数：0"));
+        f.grid.Columns.GetColumn(1)->GetFooterColumn()->SetSummaryType(stSum);
+        f.grid.Columns.GetColumn(1)->GetFooterColumn()->SetAlignment(1);
+        f.grid.BuildColumns();
+        std::vector<TGridRow> rows;
+        for (int i = 0; i < c.Rows; ++i) rows.push_back(MakeRow(i, "张三", 1, "1000000.00"));
+        f.Show(std::move(rows));
+        f.parent.resize(700, 300);
+        f.parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.parent));
+        EXPECT_EQ(testsupport::CutFooterTexts(f.grid), "");
+        const int width = f.grid.Frame().Main()->columnWidth(0);
+        if (c.Kept)
+            EXPECT_EQ(width, c.Width);
+        else
+            EXPECT_GT(width, c.Width);
+        EXPECT_EQ(f.grid.Frame().Footer()->columnWidth(0), width);
+        EXPECT_EQ(f.grid.Frame().Fixed()->columnWidth(0), width);
+        EXPECT_EQ(f.grid.Frame().FooterFixed()->columnWidth(0), width);
+    }
 }
 
 TEST(GridViewer, StylesSetHeightsAndColours) {

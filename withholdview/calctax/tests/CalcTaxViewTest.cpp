@@ -17,6 +17,7 @@
 #include "host/shell/HostProgressView.h"
 #include "payeecore/api/f_TaxNsrManagerIntf.h"
 #include "testing/Screenshot.h"
+#include "viewlib/tests/FooterTexts.h"
 #include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/grid/GridFrame.h"
@@ -108,6 +109,15 @@ protected:
         const int col = view.Grid->Columns.IndexOfFieldName(QString::fromUtf8(prop));
         const auto& values = view.Grid->SummaryValues();
         return col >= 0 && col < int(values.size()) ? values[col].toStdString() : "<none>";
+    }
+    // The month declared and accepted: the view only shows it.
+    void MarkDeclared() {
+        rtl::Ref<IUlv_DeclareInfo> info;
+        Declare->GetCurDeclareInfo(info);
+        ASSERT_TRUE(info);
+        info->SetSBBZ(2);
+        info->SetSBFKBZ(3);
+        ASSERT_EQ(Declare->SaveDeclareInfo(info.Get()), 0);
     }
     int Results(const char* table) {
         return items.Env.Count(std::string("SELECT COUNT(*) FROM ") + table +
@@ -220,12 +230,7 @@ TEST_F(CalcTaxView, ADeclaredMonthIsOnlyShown) {
     Month();
     ASSERT_TRUE(Calc->Init(nullptr));
     ASSERT_EQ(Calc->CalcTax(nullptr), 0);
-    rtl::Ref<IUlv_DeclareInfo> info;
-    Declare->GetCurDeclareInfo(info);
-    ASSERT_TRUE(info);
-    info->SetSBBZ(2);
-    info->SetSBFKBZ(3);
-    ASSERT_EQ(Declare->SaveDeclareInfo(info.Get()), 0);
+    ASSERT_NO_FATAL_FAILURE(MarkDeclared());
     sim.Server.ClearRequests();
     Tfrm_YKYJCalcTax* view = OpenCalc();
     ASSERT_NE(view, nullptr);
@@ -234,6 +239,44 @@ TEST_F(CalcTaxView, ADeclaredMonthIsOnlyShown) {
     EXPECT_EQ(sim.Server.RequestCount(), 0u);
     EXPECT_EQ(CaChecks + TokenChecks, 0);
     EXPECT_EQ(view->Grid->Model().rowCount(), 3);
+}
+
+// A page of a thousand rows in the page the host gives on a 1366x768 screen: the footer's record
+// count (and the sums) read whole.
+TEST_F(CalcTaxView, TheFooterOfAThousandRowsReadsWhole) {
+    Month();
+    ASSERT_TRUE(Calc->Init(nullptr));
+    ASSERT_EQ(Calc->CalcTax(nullptr), 0);
+    // 997 more persons like 王芳, with her calculated wage row; the month is declared, so that the
+    // view shows the stored rows as they are.
+    auto& env = items.Env;
+    for (const char* table : {"NSRJCXXZB", "Ulv_YKYJ_GZXJJSB"}) {
+        const std::string t = table;
+        env.Exec(
+            "CREATE TEMP TABLE Many AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 997) SELECT t.*, n.i AS I FROM " +
+            t + " t, n WHERE t.NSRID = 'P5'");
+        env.Exec(t == "NSRJCXXZB"
+                     ? "UPDATE Many SET NSRID = 'Q' || I, GH = 'Q' || I, ZZRDJXH = 'DQ' || I, "
+                       "ZZRDZDAH = 'AQ' || I, CJZH = NULL, "
+                       "ZZHM = printf('22010119900101%04d', I), "
+                       "NSRSBH = printf('22010119900101%04d', I)"
+                     : "UPDATE Many SET NSRID = 'Q' || I");
+        env.Exec("ALTER TABLE Many DROP COLUMN I");
+        env.Exec("INSERT INTO " + t + " SELECT * FROM Many");
+        env.Exec("DROP TABLE Many");
+    }
+    payeecore::TaxNsrManager()->UnInit();
+    items.InitPersons();
+    ASSERT_NO_FATAL_FAILURE(MarkDeclared());
+
+    Tfrm_YKYJCalcTax* view = OpenCalc();
+    ASSERT_NE(view, nullptr);
+    Main->resize(1150, 620);
+    Pump();
+    ASSERT_EQ(view->Grid->Model().rowCount(), 1000);
+    EXPECT_EQ(Footer(*view, "XM"), "记录数：1000");
+    EXPECT_EQ(testsupport::CutFooterTexts(*view->Grid), "");
 }
 
 TEST_F(CalcTaxView, TickedRowsAreRecalculatedAndTheGridFiltersSortsPagesAndExports) {
