@@ -18,6 +18,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/net/f_NetIntf.h"
+#include "payeecore/core/f_NsrAnswers.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
@@ -212,7 +213,13 @@ int32_t TNsrSubmission::DeclareNSRJCXX(INsrItems* persons, std::string_view para
             // The persons and the record stay pending: the feedback decides.
             const std::string reason = net->GetErrorInfo()->GetErrorMsg();
             framework::DebugLogError("TTaxNsrManager.DeclareNSRJCXX  " + reason);
-            err->SetError(1, rtl::Format(NotSentText, {reason}));
+            // The server's own answer speaks for itself; without one the clerk must learn
+            // where the batch stands.
+            if (answers::ReadJsonAnswer(info->GetResponseText()).Object) {
+                err->Assign(net->GetErrorInfo().Get());
+            } else {
+                err->SetError(1, rtl::Format(NotSentText, {reason}));
+            }
             return -1;
         }
         view.SetPosition(100);
