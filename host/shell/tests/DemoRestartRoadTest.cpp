@@ -175,19 +175,34 @@ void DeclareTheMonth(TStageHost* Host, const TBeforeStep& beforeCalc) {
 }
 
 
-// The declaration's feedback fetched ("获取反馈"); `beforeFetch` sets what its sealing asks.
-void FetchTheFeedback(TStageHost* Host, const TBeforeStep& beforeFetch) {
+// The month's declaration page after a restart, its month waiting for the feedback.
+struct TDeclarePage {
+    QWidget* Page = nullptr;
+    QLabel* Status = nullptr;
+    QPushButton* Action = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+};
+
+void OpenAwaitingFeedback(TStageHost* Host, TDeclarePage& page) {
     QWidget* main = Host->MainView();
     ASSERT_NE(main, nullptr);
-    QWidget* declare = Host->DeclareView(main);
-    ASSERT_NE(declare, nullptr);
-    auto* status = Child<QLabel>(declare, "lblStatus");
-    auto* action = Child<QPushButton>(declare, "btnTwo");
-    ASSERT_TRUE(status && action);
-    EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
-    ASSERT_EQ(action->text(), QStringLiteral("获取反馈"));
-    if (beforeFetch) beforeFetch(*Host, declare);
-    QTest::mouseClick(action, Qt::LeftButton);
+    page.Page = Host->DeclareView(main);
+    ASSERT_NE(page.Page, nullptr);
+    page.Status = Child<QLabel>(page.Page, "lblStatus");
+    page.Action = Child<QPushButton>(page.Page, "btnTwo");
+    page.Memo = Child<QPlainTextEdit>(page.Page, "mmoInfo");
+    ASSERT_TRUE(page.Status && page.Action && page.Memo);
+    EXPECT_EQ(page.Status->text(), QStringLiteral("申报处理中"));
+    ASSERT_EQ(page.Action->text(), QStringLiteral("获取反馈"));
+}
+
+// The declaration's feedback fetched ("获取反馈"); `beforeFetch` sets what its sealing asks.
+void FetchTheFeedback(TStageHost* Host, const TBeforeStep& beforeFetch) {
+    TDeclarePage page;
+    ASSERT_NO_FATAL_FAILURE(OpenAwaitingFeedback(Host, page));
+    QLabel* status = page.Status;
+    if (beforeFetch) beforeFetch(*Host, page.Page);
+    QTest::mouseClick(page.Action, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
                         20000))
         << status->text().toStdString() << ::testing::PrintToString(Host->Boxes);
@@ -276,16 +291,11 @@ TEST_F(RestartStage, DeclareKilledWhileGenerating) {
 TEST_F(RestartStage, TheFeedbackOffersTheMonthAgain) {
     Host->ExpectLogin();
     ASSERT_NO_FATAL_FAILURE(Host->Start());
-    QWidget* main = Host->MainView();
-    ASSERT_NE(main, nullptr);
-    QWidget* declare = Host->DeclareView(main);
-    ASSERT_NE(declare, nullptr);
-    auto* status = Child<QLabel>(declare, "lblStatus");
-    auto* action = Child<QPushButton>(declare, "btnTwo");
-    auto* memo = Child<QPlainTextEdit>(declare, "mmoInfo");
-    ASSERT_TRUE(status && action && memo);
-    EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
-    ASSERT_EQ(action->text(), QStringLiteral("获取反馈"));
+    TDeclarePage page;
+    ASSERT_NO_FATAL_FAILURE(OpenAwaitingFeedback(Host.get(), page));
+    QLabel* status = page.Status;
+    QPushButton* action = page.Action;
+    QPlainTextEdit* memo = page.Memo;
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("发送申报"); }, 20000))
         << status->text().toStdString() << " " << memo->toPlainText().toStdString()
