@@ -404,9 +404,11 @@ void TfrmNsrMgrView::SubmitPersons() {
         rtl::Ref<payeecore::INsrItems> list = NsrManager->NewNsrItems();
         list->SetHashEnabled(false);
         int32_t added = 0;
+        bool awaiting = false;
         for (int32_t i = 0; i < month->GetCount(); ++i) {
             rtl::Ref<payeecore::INsrItem> p = month->GetNsrItem(i);
             QCoreApplication::processEvents();
+            awaiting = awaiting || p->GetSBZT() == 1;
             if (p->GetSBZT() != 0) continue;
             // An abnormal person never registered stays out.
             if (p->GetNSRZT() == 1 && p->GetZZRDJXH().empty()) continue;
@@ -414,7 +416,9 @@ void TfrmNsrMgrView::SubmitPersons() {
             list->AddNsr(p);
         }
         if (list->GetCount() == 0) {
-            ShowMessage("系统未检测到有待报送的人员需要提交。");
+            // A batch whose post failed on its way waits here too: only its feedback frees it.
+            ShowMessage(awaiting ? "已报送的人员信息正在等待反馈，请先点击【获取反馈】查看结果。"
+                                 : "系统未检测到有待报送的人员需要提交。");
             return;
         }
         auto ui = framework::GlobalVarsUIService();

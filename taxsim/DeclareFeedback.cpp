@@ -69,8 +69,9 @@ TFileAnswer TDeclareFeedback::AnswerFeedback(const TFileRequest& request) {
         return TFileAnswer::Error(TFileProtocol::BadRequestCode, request.Error);
     const std::string wysbh = request.Value("WYSBH");
     const auto kept = FDeclarations.FindByWysbh(wysbh);
-    // Nothing was declared under that number: an answer without business files.
-    if (!kept) return {};
+    // Nothing was declared under that number (the client ended before its post arrived): the
+    // client is told to declare again, or its month would wait for an answer for ever.
+    if (!kept) return DeclareAgainAnswer(wysbh);
 
     std::string refuseDeclaration, refuseInvalidation, batch;
     std::vector<std::string> deduction;
@@ -116,10 +117,23 @@ TFileAnswer TDeclareFeedback::AnswerFeedback(const TFileRequest& request) {
                      ValueElement("FKXX", accepted ? "作废成功" : refuseInvalidation) +
                      ValueElement("SFCG", accepted ? "1" : "0") + "</zffk>"));
     }
+    return Package(wysbh, xmls);
+}
+
+TFileAnswer TDeclareFeedback::Package(
+    const std::string& wysbh, const std::vector<std::pair<std::string, std::string>>& xmls) {
     if (xmls.empty()) return {};
     TFileAnswer answer;
     answer.Files.emplace_back(std::string(Digest) + "_" + wysbh + ".zip", ZipFiles(xmls));
     return answer;
+}
+
+TFileAnswer TDeclareFeedback::DeclareAgainAnswer(const std::string& wysbh) {
+    return Package(
+        wysbh,
+        {{"sbfk.xml", Document("<sbfkbody><sbfk>" + ValueElement("jywysbh", wysbh) +
+                               ValueElement("sfcg", DeclareAgainCode) +
+                               ValueElement("fkxx", NotReceivedText) + "</sbfk></sbfkbody>")}});
 }
 
 }  // namespace taxsim

@@ -11,7 +11,8 @@
 
 // The tax authority's answers after a declaration: the feedback "6022" answers from the
 // declarations kept by TDeclarations (the declaration's result, a deduction a test set, the
-// summary, and the result of an invalidation asked for), and the invalidation "6047" is taken
+// summary, and the result of an invalidation asked for; a number it holds nothing of is told to
+// declare again), and the invalidation "6047" is taken
 // and remembered with its batch number. A test can make the server refuse either.
 namespace taxsim {
 
@@ -21,6 +22,9 @@ public:
     static constexpr const char* InvalidAction = "6047";
     // The digest code at the head of every answer package's name.
     static constexpr const char* Digest = "FK0001";
+    // The result of a feedback for a number the server holds no declaration of: declare again.
+    static constexpr const char* DeclareAgainCode = "6";
+    static constexpr const char* NotReceivedText = "税务机关未收到该申报，请重新发送申报。";
 
     // Both must outlive the server's use of this object.
     TDeclareFeedback(TFileProtocol& files, TDeclarations& declarations)
@@ -45,6 +49,11 @@ public:
     std::string InvalidationBatch(const std::string& wysbh) const;
 
 private:
+    // One answer package of `xmls` named for `wysbh`; no files when `xmls` is empty.
+    static TFileAnswer Package(const std::string& wysbh,
+                               const std::vector<std::pair<std::string, std::string>>& xmls);
+    static TFileAnswer DeclareAgainAnswer(const std::string& wysbh);
+
     TFileProtocol& FFiles;
     TDeclarations& FDeclarations;
     mutable std::mutex FLock;

@@ -210,7 +210,7 @@ TAnswer TPersonSubmission::ServeFeedback(const TJsonRequest& request) {
         if (!found || FRefused[request.Serial]) {
             TJsonAnswer refused;
             refused.Code = RefusedCode;
-            refused.Message = RefusedText;
+            refused.Message = found ? RefusedText : NotReceivedText;
             return FJson.BuildAnswer(refused);
         }
         if (FPending[request.Serial] > 0) {

@@ -59,6 +59,9 @@ class TPersonSubmission {
 public:
     static constexpr const char* RefusedCode = "10043";
     static constexpr const char* RefusedText = "该批次人员信息报送已被税务机关拒绝受理。";
+    // The feedback of a batch that never arrived: refused too (the persons may be sent again),
+    // but saying why.
+    static constexpr const char* NotReceivedText = "税务机关未收到该批次人员信息，请重新报送。";
 
     explicit TPersonSubmission(TJsonProtocol& json) : FJson(json) {}
 

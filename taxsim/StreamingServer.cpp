@@ -122,7 +122,7 @@ uint64_t TStreamingServer::Answer(int peer) {
     else if (FBody.Framing == TFraming::Chunked)
         head += "Transfer-Encoding: chunked\r\n";
     head += "\r\n";
-    if (!SendAll(peer, head.data(), head.size())) return 0;
+    if (!FBody.Bare && !SendAll(peer, head.data(), head.size())) return 0;
 
     uint64_t sent = 0;
     const std::string filler(Piece, FBody.Filler);

@@ -25,6 +25,8 @@ public:
         TFraming Framing = TFraming::Length;
         // Resets the connection after `Head`, as a line cut on the way does.
         bool CutAfterHead = false;
+        // Sends the body alone, without the status line and headers of an HTTP answer.
+        bool Bare = false;
     };
 
     explicit TStreamingServer(TBody body);

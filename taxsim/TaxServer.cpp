@@ -88,6 +88,20 @@ private:
     bool FHeadDone = false;
 };
 
+// Closing a connection with no linger resets it. The number is then taken by a socket that was
+// never connected, so that what the server still writes goes nowhere and its own close holds.
+void ResetConnection(int sock) {
+    linger reset{1, 0};
+    setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    const int blank = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (blank < 0) {
+        ::shutdown(sock, SHUT_RDWR);
+        return;
+    }
+    ::dup2(blank, sock);
+    ::close(blank);
+}
+
 // The connection the current worker thread serves; handlers run on that thread.
 thread_local const TConnectionStream* CurrentConnection = nullptr;
 
@@ -329,6 +343,10 @@ struct TTaxServer::TImpl {
             std::unique_lock<std::mutex> lock(Lock);
             StopSignal.wait_for(lock, answer.Delay, [this] { return Stopping; });
         }
+        if (answer.Reset && CurrentConnection) {
+            ResetConnection(CurrentConnection->socket());
+            return;
+        }
         res.status = answer.Status;
         for (const auto& [name, value] : answer.Headers) res.set_header(name, value);
         if (answer.Chunked) {
@@ -496,6 +514,10 @@ int TTaxServer::PendingPolls(const TRouteKey& key) const {
 
 void TTaxServer::Guard(const TRouteKey& key, TGuard guard) {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
+    if (!guard) {
+        FImpl->Guards.erase(key);
+        return;
+    }
     FImpl->Guards[key] = std::move(guard);
 }
 

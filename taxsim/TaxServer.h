@@ -45,6 +45,8 @@ struct TAnswer {
     std::chrono::milliseconds Delay{0};
     // Sends the body in chunks without announcing its length.
     bool Chunked = false;
+    // Resets the connection instead of answering, as a line cut on the way does.
+    bool Reset = false;
 
     // Adds a header whose value is percent-encoded as the client expects.
     TAnswer& SetHeader(std::string_view name, std::string_view value);
@@ -130,6 +132,7 @@ public:
     // Runs before every answer of `key` routed from the network; what it answers is sent
     // instead, and the request is neither routed nor told to the observer. Replay skips it: what
     // is replayed was taken once.
+    // An empty guard removes the one of `key`.
     void Guard(const TRouteKey& key, TGuard guard);
     // Replaces the default finder, which reads ActionHeader.
     void SetActionFinder(TActionFinder finder);

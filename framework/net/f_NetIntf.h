@@ -167,6 +167,10 @@ protected:
     ~INetInfo() = default;
 };
 
+// HttpPost's result for an asynchronous request the server took whose answer did not come (a
+// poll failed or the user cancelled between the polls): it was sent, and must be treated so.
+inline constexpr int32_t NetTakenNoAnswer = -2;
+
 // A sender of requests to the tax authority (file-based, JSON, or the tax-risk platform).
 // IGlobalVars makes each manager once and keeps it. No operation raises: a failure is logged,
 // stored in the error record and answered by the failure value; the caller shows the record's
@@ -181,13 +185,14 @@ protected:
 //     if (manager->HttpPost(info.Get()) != 0) Show(manager->GetErrorInfo()->GetErrorMsg());
 struct INetManager : rtl::IInterface {
     ULV_INTERFACE(rtl::IInterface, "{AFE0DE50-13C0-40D2-8625-BAEDA0A46CBF}")
-    // The last failure; no operation clears it.
+    // The last failure; the file-based manager's HttpPost clears it when it begins.
     virtual rtl::Ref<IErrorInfo> GetErrorInfo() = 0;
     // Applies the server, proxy and client settings to the manager's HTTP client and makes it
     // ready. 0, or -1 with the reason in the error record. `params` are the start parameters.
     virtual int32_t Init(std::string_view params) = 0;
     // Sends the request and reads the answer into the envelope; 0 on success. Other results are
-    // -1 or the server's or the client's code, with the text in the error record.
+    // -1 (not sent), NetTakenNoAnswer, or the server's or the client's code, with the text in the
+    // error record.
     virtual int32_t HttpPost(INetInfo* info) = 0;
     // Applies the server settings again and resets the client: 0 when it is ready, else the
     // client's error code.

@@ -187,6 +187,8 @@ bool TNetManager::RefusedWhileWaiting() {
 int32_t TNetManager::HttpPost(INetInfo* info) {
     return Guarded("TNetManager.HttpPost", [&]() -> int32_t {
         if (info == nullptr || !info->GetRequestHead()) throw rtl::Exception("请求信息为空！");
+        // What the record says after this post is about this post alone.
+        FErrorInfo->Clear();
         if (RefusedWhileWaiting()) return -1;
         if (ResetClient() != 0) {
             SetError(1, "连接税务局受理服务器失败！");
@@ -205,14 +207,26 @@ int32_t TNetManager::HttpPost(INetInfo* info) {
             DebugLogError("[TNetManager.HttpPost]第一次请求反馈错误：" + rtl::IntToStr(result));
             return result;
         }
-        // The first answer only says the request was taken; the feedback follows.
+        // The first answer only says the request was taken; the feedback follows. From here on
+        // the request is the server's: a poll that fails, or a cancel, loses only its answer.
         for (int32_t round = 1; round < head->GetYBQQCS(); ++round) {
-            if (!WaitWithMessages(head->GetYBFKSJ() * 1000, true)) return -1;
+            if (!WaitWithMessages(head->GetYBFKSJ() * 1000, true)) return TakenWithoutAnswer(*info);
             result = SendRequest(*info, 2);
+            if (result == -1 || IsNetFinalCode(result)) return TakenWithoutAnswer(*info);
             if (result == 0) break;
         }
         return result;
     });
+}
+
+int32_t TNetManager::TakenWithoutAnswer(INetInfo& info) {
+    const std::string reason = FErrorInfo->GetErrorMsg();
+    DebugLogError("[TNetManager.HttpPost]请求已被受理，未取得处理结果：" + reason);
+    // What an earlier answer left in the envelope is not this request's result.
+    info.GetResponseFiles()->Clear();
+    const bool declaration = info.GetRequestHead()->GetACTION_CODE() == "6012";
+    SetError(1, rtl::Format(declaration ? TakenDeclarationText : TakenRequestText, {reason}));
+    return NetTakenNoAnswer;
 }
 
 int32_t TNetManager::SendRequest(INetInfo& info, int32_t mode) {

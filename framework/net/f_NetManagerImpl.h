@@ -64,6 +64,14 @@ public:
     static constexpr const char* ActionFileName = "Action.ini";
     // The answer's header file among the unpacked answer files.
     static constexpr const char* SBHeadFileName = "SB_HEAD.xml";
+    // What the clerk is told when a request was taken and its polls brought no answer; %s is
+    // why the last one failed.
+    static constexpr const char* TakenDeclarationText =
+        "申报表已送达税务局受理服务器，但未能及时取得申报结果（%s）。"
+        "请不要重复申报，稍后点击【获取反馈】按钮获取申报结果。";
+    static constexpr const char* TakenRequestText =
+        "请求已送达税务局受理服务器，但未能及时取得处理结果（%s）。"
+        "请不要重复发送，稍后点击【获取反馈】按钮获取处理结果。";
 
     // Takes the shared HTTP client's parameter sets and removes the exchange logs of the 6th to
     // the 17th month before the withholding month.
@@ -128,6 +136,9 @@ private:
     void SetNetParam();
     // One attempt: 0 synchronous, 1 first request of an asynchronous exchange, 2 feedback.
     int32_t SendRequest(INetInfo& info, int32_t mode);
+    // The end of an exchange whose first request the server took and whose polls brought no
+    // answer (the last failure's text kept in the told one): NetTakenNoAnswer.
+    int32_t TakenWithoutAnswer(INetInfo& info);
     int32_t BuildHttpRequest(INetInfo& info, int32_t mode);
     // The body file of a request; empty after storing the error.
     std::string MakeRequestBody(INetInfo& info, const std::string& isCrypt);

@@ -18,6 +18,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_MessagePump.h"
 #include "framework/net/f_NetIntf.h"
+#include "payeecore/core/f_NsrAnswers.h"
 #include "payeecore/core/f_NsrCommon.h"
 #include "payeecore/core/f_NsrItemImpl.h"
 #include "payeecore/core/f_NsrItemsImpl.h"
@@ -37,6 +38,11 @@ namespace {
 constexpr int32_t ReportFileCode = 2;
 constexpr int32_t CodeDBFailed = 1000002;
 constexpr const char* DBFailedText = "执行数据库操作失败，请联系服务商。";
+// A post that failed on its way leaves the batch waiting: whether it arrived is the feedback's.
+constexpr const char* NotSentText =
+    "人员信息报送未完成：%s\r\n"
+    "该批次人员已转为等待反馈，请稍后点击【获取反馈】查看税务机关是否收到；"
+    "未收到的，获取反馈后可重新报送。";
 
 std::string LongDateTime(rtl::TDateTime value) {
     return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
@@ -205,8 +211,15 @@ int32_t TNsrSubmission::DeclareNSRJCXX(INsrItems* persons, std::string_view para
         info->SetRequestText(request);
         if (net->HttpPost(info.Get()) != 0) {
             // The persons and the record stay pending: the feedback decides.
-            err->Assign(net->GetErrorInfo().Get());
-            framework::DebugLogError("TTaxNsrManager.DeclareNSRJCXX  " + err->GetErrorMsg());
+            const std::string reason = net->GetErrorInfo()->GetErrorMsg();
+            framework::DebugLogError("TTaxNsrManager.DeclareNSRJCXX  " + reason);
+            // The server's own answer speaks for itself; without one the clerk must learn
+            // where the batch stands.
+            if (answers::ReadJsonAnswer(info->GetResponseText()).Object) {
+                err->Assign(net->GetErrorInfo().Get());
+            } else {
+                err->SetError(1, rtl::Format(NotSentText, {reason}));
+            }
             return -1;
         }
         view.SetPosition(100);

@@ -970,10 +970,11 @@ TEST_F(ActionsTest, SubmitsTheWaitingPersonsAndFetchesTheFeedback) {
     EXPECT_TRUE(Shown("人员信息报送成功，请稍后获取反馈。")) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Env.Text("SELECT SBZT FROM NSRJCXXZB WHERE NSRID = '" + persons[0].NSRID + "'"), "1");
     EXPECT_EQ(Env.Text("SELECT SBZT FROM NSRJCXXZB WHERE NSRID = '" + persons[2].NSRID + "'"), "0");
-    // Nothing left to send.
+    // Nothing left to send but the batch awaiting its feedback: the clerk is sent there.
     Env.UI().Clear();
     view->btnBSDJ->click();
-    EXPECT_TRUE(Shown("系统未检测到有待报送的人员需要提交。"));
+    EXPECT_TRUE(Shown("已报送的人员信息正在等待反馈，请先点击【获取反馈】查看结果。"))
+        << ::testing::PrintToString(Messages());
     EXPECT_EQ(Persons.Submissions().size(), 1u);
     // The feedback: the persons are no longer awaiting it.
     Env.UI().Clear();

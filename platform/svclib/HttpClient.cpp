@@ -525,9 +525,11 @@ void THttpClient::SetError(int32_t code, std::string text) {
     FLastErrorDetail.clear();
 }
 
-std::string NetFailureKind(int32_t curlCode, long osErrno) {
+std::string NetFailureKind(int32_t curlCode, long osErrno, bool connected) {
     // A reset shows as a failed send, receive or handshake; its number tells it from the rest.
     const bool reset = osErrno == ECONNRESET;
+    // An answer that is no HTTP at all reaches libcurl as an unknown protocol.
+    if (connected && curlCode == CURLE_UNSUPPORTED_PROTOCOL) return "服务器返回的数据无法识别";
     switch (curlCode) {
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
@@ -535,7 +537,10 @@ std::string NetFailureKind(int32_t curlCode, long osErrno) {
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
             return "服务器证书不受信任";
         case CURLE_OPERATION_TIMEDOUT:
-            return "连接服务器超时";
+            return connected ? "服务器应答超时" : "连接服务器超时";
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return "服务器返回的数据无法识别";
         case CURLE_COULDNT_CONNECT:
             return "无法连接服务器";
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -683,7 +688,9 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
         // only the words of the system's error.
         if (osErrno == 0 && detail.find(std::strerror(ECONNRESET)) != std::string::npos)
             osErrno = ECONNRESET;
-        SetError(rc, "网络通信失败：" + NetFailureKind(rc, osErrno));
+        curl_off_t connectedAfter = 0;
+        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+        SetError(rc, "网络通信失败：" + NetFailureKind(rc, osErrno, connectedAfter > 0));
         FLastErrorDetail = std::move(detail);
         return false;
     }

@@ -49,9 +49,10 @@ private:
 };
 
 // What a transfer failure was, in words a clerk or the help desk can act on ("服务器证书不受信任",
-// "连接服务器超时", "连接被服务器重置", ...): libcurl's code and the system's error number of the
-// failed call (0 when none).
-std::string NetFailureKind(int32_t curlCode, long osErrno);
+// "连接服务器超时", "连接被服务器重置", ...): libcurl's code, the system's error number of the
+// failed call (0 when none) and whether the connection had been made (a time-out then waited
+// for the answer, and an unknown protocol is an answer that is no HTTP).
+std::string NetFailureKind(int32_t curlCode, long osErrno, bool connected = false);
 
 // IHttpClient over libcurl. Redirects are followed only to the same scheme, host and port (at
 // most 5), re-posting the same body; answers are bounded in size (MaxAnswerSize) and so are

@@ -155,7 +155,7 @@ TEST_F(DownLoadersTest, AFailedTransportIsToldByItsReason) {
              late.Delay = std::chrono::seconds(4);
              F.Server.QueueAnswer(taxsim::TRouteKey::ByAction("J034"), late);
          },
-         "网络通信失败：连接服务器超时"},
+         "网络通信失败：服务器应答超时"},
         {"untrusted certificate", [&] { platform.TrustedCAFile = taxsim::StrangerCertFile(); },
          "网络通信失败：服务器证书不受信任"},
         {"cut off",

@@ -238,6 +238,72 @@ TEST_F(NetExchangeTest, PollsEndWithTheLastAnswerWhenTheFeedbackStaysPending) {
     EXPECT_EQ(FClock.Elapsed(), std::chrono::seconds(10));
 }
 
+// The server took the declaration with its first answer; whatever then befalls the polls, the
+// caller must learn that it was sent, never that it was not.
+TEST_F(NetExchangeTest, ATakenRequestWhosePollsFailIsReportedAsSentWithoutItsAnswer) {
+    using taxsim::TAnswer;
+    const auto failPolls = [&](TAnswer fault) {
+        FServer.Guard(taxsim::TRouteKey::ByAction("6012"),
+                      [fault](const taxsim::TRequest& r) -> std::optional<TAnswer> {
+                          if (r.Header("YBFK") != "Y") return std::nullopt;
+                          return fault;
+                      });
+    };
+    TAnswer stall = TAnswer::Text(200, "");
+    stall.Delay = std::chrono::seconds(5);
+    TAnswer reset;
+    reset.Reset = true;
+    struct Case {
+        const char* Name;
+        std::function<void()> Break;
+        const char* Reason;
+    } cases[] = {
+        {"stall",
+         [&] {
+             FPlatform->HttpServer.Timeout = 1;
+             failPolls(stall);
+         },
+         "服务器应答超时"},
+        {"reset", [&] { failPolls(reset); }, "网络通信失败"},
+        {"server error", [&] { failPolls(TAnswer::Text(500, "boom")); }, "发送请求失败"},
+        {"final code",
+         [&] { failPolls(FProtocol.BuildAnswer(TFileAnswer::Error("9999", "系统繁忙"))); },
+         "[9999]系统繁忙"},
+        {"cancel between the posts",
+         [&] { FProgress->CancelWhen = [&] { return FClock.Pumps > 0; }; }, svclib::CancelledText},
+    };
+    for (const auto& c : cases) {
+        FServer.ClearRequests();
+        FClock = {};
+        c.Break();
+        TFileAnswer final;
+        final.Files = BusinessFiles;
+        FProtocol.SetAnswer("6012", final);
+        auto info = NewRequest(*FManager, "6012");
+        const auto [result, text] = Post(*info);
+        EXPECT_EQ(result, NetTakenNoAnswer) << c.Name << ": " << text;
+        EXPECT_EQ(text.rfind("申报表已送达税务局受理服务器，但未能及时取得申报结果（", 0), 0u)
+            << c.Name << ": " << text;
+        EXPECT_NE(text.find(c.Reason), std::string::npos) << c.Name << ": " << text;
+        EXPECT_NE(text.find("请不要重复申报"), std::string::npos) << c.Name;
+        // The first answer's files are not taken for the result.
+        EXPECT_EQ(info->GetResponseFiles()->GetCount(), 0) << c.Name;
+        EXPECT_EQ(Requests().at(0).Header("YBFK"), "N") << c.Name;
+        FServer.Guard(taxsim::TRouteKey::ByAction("6012"), {});
+        FProgress->CancelWhen = {};
+        FPlatform->HttpServer.Timeout = 10;
+    }
+}
+
+// The record tells of the last post only: a success after a failure carries no failure text.
+TEST_F(NetExchangeTest, APostThatSucceedsAfterAFailedOneSaysNothingOfTheFailure) {
+    FServer.QueueAnswer(taxsim::TRouteKey::ByAction("6022"), taxsim::TAnswer::Text(500, "boom"));
+    auto failed = NewRequest(*FManager, "6022");
+    ASSERT_EQ(Post(*failed).first, -1);
+    auto info = NewRequest(*FManager, "6022");
+    EXPECT_EQ(Post(*info), std::make_pair(0, std::string()));
+}
+
 TEST_F(NetExchangeTest, OneRequestAtMostMeansNoWait) {
     AddActions("[7401]\nYBFK=1\nYBQQCS=1\n");
     FProtocol.Attach(FServer, "7401");
@@ -281,7 +347,7 @@ TEST_F(NetExchangeTest, TheAnswersHeaderFileDecidesTheResult) {
         const char* Action;
         TFileAnswer Answer;
         int32_t Result;
-        std::string Text;  // "before" when the record must stay as it was
+        std::string Text;  // "nothing" when the post leaves no text (the earlier one cleared)
         std::vector<std::string> Files;
     } cases[] = {
         {"no head", "6022", noHead, -1, "当前网络不稳定，请检查网络并稍后重试。", {"fk.xml"}},
@@ -297,7 +363,7 @@ TEST_F(NetExchangeTest, TheAnswersHeaderFileDecidesTheResult) {
          -1,
          "局端反馈的头文件不合法，不是合法的XML文件！",
          {"SB_HEAD.xml", "fk.xml"}},
-        {"no error record", "6022", raw("<R/>"), 0, "before", {"SB_HEAD.xml", "fk.xml"}},
+        {"no error record", "6022", raw("<R/>"), 0, "nothing", {"SB_HEAD.xml", "fk.xml"}},
         {"no error text",
          "6022",
          raw("<R><GGCW><GGCWDM>1</GGCWDM></GGCW></R>"),
@@ -308,7 +374,7 @@ TEST_F(NetExchangeTest, TheAnswersHeaderFileDecidesTheResult) {
          "6022",
          raw("<R><GGCW><GGCWDM> </GGCWDM><GGCWXX>x</GGCWXX></GGCW></R>"),
          0,
-         "before",
+         "nothing",
          {"fk.xml"}},
         {"code",
          "6022",
@@ -338,7 +404,9 @@ TEST_F(NetExchangeTest, TheAnswersHeaderFileDecidesTheResult) {
         FManager->GetErrorInfo()->SetError(5, "before");
         const auto [result, text] = Post(*info);
         EXPECT_EQ(result, c.Result) << c.Name;
-        if (!c.Text.empty()) {
+        if (c.Text == "nothing") {
+            EXPECT_EQ(text, "") << c.Name;
+        } else if (!c.Text.empty()) {
             EXPECT_EQ(text, c.Text) << c.Name;
         } else {
             EXPECT_EQ(text.rfind("[TNetManager.PhraseSBHeadFile]", 0), 0u) << text;

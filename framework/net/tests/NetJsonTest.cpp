@@ -152,7 +152,7 @@ TEST_F(JsonNetTest, ATransportFailureSaysWhatHappened) {
     FServer.QueueAnswer(TRouteKey::ByAction("J030"), late);
     auto info = NewJsonRequest(*manager, "J030", R"({"a":1})");
     EXPECT_EQ(manager->HttpPost(info.Get()), -1);
-    EXPECT_EQ(ErrorText(*manager), "网络通信失败：连接服务器超时");
+    EXPECT_EQ(ErrorText(*manager), "网络通信失败：服务器应答超时");
 
     FServer.Stop();
     info = NewJsonRequest(*manager, "J030", R"({"a":1})");
@@ -168,7 +168,7 @@ TEST_F(JsonNetTest, ASavedTimeOutAppliesFromTheNextRequest) {
         std::chrono::seconds Delay;
         const char* Error;
     } cases[] = {
-        {1, std::chrono::seconds(4), "网络通信失败：连接服务器超时"},
+        {1, std::chrono::seconds(4), "网络通信失败：服务器应答超时"},
         {30, std::chrono::seconds(2), "迟到"},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,12 @@
 #include "SettingsRoad.h"
 #include "StageHost.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -172,19 +175,34 @@ void DeclareTheMonth(TStageHost* Host, const TBeforeStep& beforeCalc) {
 }
 
 
-// The declaration's feedback fetched ("获取反馈"); `beforeFetch` sets what its sealing asks.
-void FetchTheFeedback(TStageHost* Host, const TBeforeStep& beforeFetch) {
+// The month's declaration page after a restart, its month waiting for the feedback.
+struct TDeclarePage {
+    QWidget* Page = nullptr;
+    QLabel* Status = nullptr;
+    QPushButton* Action = nullptr;
+    QPlainTextEdit* Memo = nullptr;
+};
+
+void OpenAwaitingFeedback(TStageHost* Host, TDeclarePage& page) {
     QWidget* main = Host->MainView();
     ASSERT_NE(main, nullptr);
-    QWidget* declare = Host->DeclareView(main);
-    ASSERT_NE(declare, nullptr);
-    auto* status = Child<QLabel>(declare, "lblStatus");
-    auto* action = Child<QPushButton>(declare, "btnTwo");
-    ASSERT_TRUE(status && action);
-    EXPECT_EQ(status->text(), QStringLiteral("申报处理中"));
-    ASSERT_EQ(action->text(), QStringLiteral("获取反馈"));
-    if (beforeFetch) beforeFetch(*Host, declare);
-    QTest::mouseClick(action, Qt::LeftButton);
+    page.Page = Host->DeclareView(main);
+    ASSERT_NE(page.Page, nullptr);
+    page.Status = Child<QLabel>(page.Page, "lblStatus");
+    page.Action = Child<QPushButton>(page.Page, "btnTwo");
+    page.Memo = Child<QPlainTextEdit>(page.Page, "mmoInfo");
+    ASSERT_TRUE(page.Status && page.Action && page.Memo);
+    EXPECT_EQ(page.Status->text(), QStringLiteral("申报处理中"));
+    ASSERT_EQ(page.Action->text(), QStringLiteral("获取反馈"));
+}
+
+// The declaration's feedback fetched ("获取反馈"); `beforeFetch` sets what its sealing asks.
+void FetchTheFeedback(TStageHost* Host, const TBeforeStep& beforeFetch) {
+    TDeclarePage page;
+    ASSERT_NO_FATAL_FAILURE(OpenAwaitingFeedback(Host, page));
+    QLabel* status = page.Status;
+    if (beforeFetch) beforeFetch(*Host, page.Page);
+    QTest::mouseClick(page.Action, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
                         20000))
         << status->text().toStdString() << ::testing::PrintToString(Host->Boxes);
@@ -230,6 +248,75 @@ TEST_F(RestartStage, FetchFeedback) {
 // the log's error channel stays empty.
 TEST(DemoRestartRoad, RegistersSubmitsDeclaresAndFetchesAcrossRestarts) {
     EXPECT_EQ(RunStages("RestartStage", {"Register", "SubmitPerson", "DeclareMonth", "FetchFeedback"},
+                        InstallVariable, UserDataVariable),
+              std::vector<std::string>{});
+}
+
+// --- a declaration whose process is killed before anything reached the server
+
+// Kills this process (as kill -9, a power cut or a crash does) once the progress window shows
+// the declaration being generated and its bar is inside the generation: the record is locked
+// and nothing has gone to the server.
+class TKillWhileGenerating {
+public:
+    TKillWhileGenerating() {
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* bar = w->isVisible() ? w->findChild<QProgressBar*>() : nullptr;
+                if (!bar) continue;
+                bool generating = false;
+                for (auto* label : w->findChildren<QLabel*>())
+                    generating = generating || label->text().contains(QStringLiteral("正在生成申报信息"));
+                if (generating && bar->value() - bar->minimum() >= 10) std::raise(SIGKILL);
+            }
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
+TEST_F(RestartStage, DeclareKilledWhileGenerating) {
+    Host->ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+    TKillWhileGenerating kill;
+    DeclareTheMonth(Host.get(), {});
+    ADD_FAILURE() << "the declaration ended before it was killed";
+}
+
+// After the restart the month waits for a feedback of a declaration the server never got: the
+// feedback tells to declare again, the month is undeclared, sent again and declared.
+TEST_F(RestartStage, TheFeedbackOffersTheMonthAgain) {
+    Host->ExpectLogin();
+    ASSERT_NO_FATAL_FAILURE(Host->Start());
+    TDeclarePage page;
+    ASSERT_NO_FATAL_FAILURE(OpenAwaitingFeedback(Host.get(), page));
+    QLabel* status = page.Status;
+    QPushButton* action = page.Action;
+    QPlainTextEdit* memo = page.Memo;
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("发送申报"); }, 20000))
+        << status->text().toStdString() << " " << memo->toPlainText().toStdString()
+        << ::testing::PrintToString(Host->Boxes);
+    EXPECT_EQ(status->text(), QStringLiteral("未申报"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
+        << memo->toPlainText().toStdString() << ::testing::PrintToString(Host->Boxes);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("申报表发送成功，请稍后获取反馈。"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("申报成功,未扣款"); },
+                        20000))
+        << status->text().toStdString() << ::testing::PrintToString(Host->Boxes);
+}
+
+TEST(DemoRestartRoad, AMonthWhoseDeclaringProcessIsKilledIsDeclaredAfterTheRestart) {
+    EXPECT_EQ(RunStages("RestartStage",
+                        {{"Register", 0, {}},
+                         {"SubmitPerson", 0, {}},
+                         {"DeclareKilledWhileGenerating", SIGKILL, {}},
+                         {"TheFeedbackOffersTheMonthAgain", 0, {}}},
                         InstallVariable, UserDataVariable),
               std::vector<std::string>{});
 }

@@ -310,6 +310,27 @@ TEST_F(NsrSubmissionTest, RefusedChecksFailedRecordsAndFailedPostsLeaveTheRightS
         EXPECT_EQ(Column("SBZT", "110105198501050041"), "1");
         EXPECT_EQ(RecordColumn("SBZT", serial), "1");
     }
+    // The post is cut on its way: the clerk learns that the batch waits for the feedback, and
+    // the feedback says the server never got it, not that it refused it; the person may be
+    // sent again.
+    {
+        auto stored = Store({Resident("110105198501050051", "郑十")});
+        taxsim::TAnswer cut;
+        cut.Reset = true;
+        Server.QueueAnswer(taxsim::TRouteKey::ByAction("J063"), cut);
+        EXPECT_EQ(Declare(*stored), -1);
+        const std::string said = ErrorText();
+        EXPECT_EQ(said.rfind("人员信息报送未完成：", 0), 0u) << said;
+        EXPECT_NE(said.find("网络通信失败："), std::string::npos) << said;
+        EXPECT_NE(said.find("\r\n该批次人员已转为等待反馈，请稍后点击【获取反馈】查看税务机关是否收到；"
+                            "未收到的，获取反馈后可重新报送。"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Column("SBZT", "110105198501050051"), "1");
+        EXPECT_EQ(Manager()->FeedBackNSRJCXX(nullptr), -1);
+        EXPECT_EQ(ErrorText(), TPersonSubmission::NotReceivedText);
+        EXPECT_EQ(Column("SBZT", "110105198501050051"), "0");
+    }
 }
 
 // --- feedback

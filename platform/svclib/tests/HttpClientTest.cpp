@@ -395,7 +395,8 @@ TEST_F(HttpClientTest, AnExchangeTimesOutWhenItsClockShowsTheTimeOutPassed) {
             continue;
         }
         EXPECT_EQ(client->GetLastErrorCode(), CURLE_OPERATION_TIMEDOUT);
-        EXPECT_EQ(client->GetLastErrorText(), "网络通信失败：连接服务器超时");
+        // The connection was made: it is the answer that did not come.
+        EXPECT_EQ(client->GetLastErrorText(), "网络通信失败：服务器应答超时");
         EXPECT_EQ(answer, "");
         // Ended before the stall did.
         EXPECT_EQ(server.HeldAnswers(), 1);
@@ -516,6 +517,7 @@ TEST(NetFailureKindTest, EachFailureIsNamedInWordsAClerkReads) {
         int32_t Code;
         long Errno;
         const char* Kind;
+        bool Connected = false;
     } cases[] = {
         {CURLE_PEER_FAILED_VERIFICATION, 0, "服务器证书不受信任"},
         {CURLE_SSL_CACERT_BADFILE, 0, "服务器证书不受信任"},
@@ -531,9 +533,14 @@ TEST(NetFailureKindTest, EachFailureIsNamedInWordsAClerkReads) {
         // A stale number from an earlier call does not make a certificate a reset.
         {CURLE_PEER_FAILED_VERIFICATION, ECONNRESET, "服务器证书不受信任"},
         {CURLE_UNSUPPORTED_PROTOCOL, 0, "网络通信异常（代码1）"},
+        // Once connected, the wait was for the answer, and an unknown protocol is its garbage.
+        {CURLE_OPERATION_TIMEDOUT, 0, "服务器应答超时", true},
+        {CURLE_UNSUPPORTED_PROTOCOL, 0, "服务器返回的数据无法识别", true},
+        {CURLE_WEIRD_SERVER_REPLY, 0, "服务器返回的数据无法识别", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NetFailureKind(c.Code, c.Errno), c.Kind) << c.Code << " " << c.Errno;
+        EXPECT_EQ(NetFailureKind(c.Code, c.Errno, c.Connected), c.Kind)
+            << c.Code << " " << c.Errno << " " << c.Connected;
 }
 
 // --- the answer's bound holds while the answer arrives
@@ -584,6 +591,23 @@ TEST(HttpClientBoundTest, AnAnswerOverTheBoundIsRefusedWhileItArrives) {
         EXPECT_LE(answer.size(), static_cast<size_t>(bound));
         EXPECT_LT(*sent, bound + slack);
     }
+}
+
+// An answer that is no HTTP at all is named as data the client cannot read, not as a fault of
+// the network.
+TEST(HttpClientGarbageTest, AnAnswerThatIsNoHttpIsToldAsUnreadable) {
+    taxsim::TStreamingServer::TBody body;
+    body.Head = "\x16\x03garbage that is no answer\r\n\r\n";
+    body.Framing = taxsim::TStreamingServer::TFraming::Close;
+    body.Bare = true;
+    taxsim::TStreamingServer server(body);
+    ASSERT_TRUE(server.Start());
+    auto client = rtl::MakeRef<THttpClient>();
+    client->SetServer(0, server.BaseUrl(), server.Port(), 60, 0, 0);
+    std::string answer;
+    EXPECT_FALSE(client->PostStream(server.BaseUrl() + "/a", "{}", answer, 0));
+    EXPECT_EQ(client->GetLastErrorText(), "网络通信失败：服务器返回的数据无法识别")
+        << client->GetLastErrorCode();
 }
 
 // --- trust: a CA file is the only anchor

@@ -3,8 +3,17 @@
 // and the answers the server gives from what it accepted fetched by the global network manager.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/config/f_KjywrInfoIntf.h"
@@ -12,6 +21,7 @@
 #include "framework/f_FileText.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_VarConstIntf.h"
+#include "framework/net/f_NetManagerImpl.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
 #include "taxsim/DeclareFeedback.h"
@@ -91,6 +101,25 @@ protected:
         return rtl::FromGbk(framework::LoadStringFromFile(error->GetErrorMsg()));
     }
     std::string Error() { return manager->GetLastError()->GetErrorMsg(); }
+    // Feedback while the month waits for it, a declaration while it is declarable, until the
+    // month is declared (at most a few rounds): the month's state text at the end.
+    std::string DeclaredToTheEnd() {
+        for (int round = 0; round < 4; ++round) {
+            auto info = Current();
+            if (!info) return "<no record: " + Error() + ">";
+            const std::string state = info->GetDeclareStateText();
+            if (state.rfind("申报成功", 0) == 0) return state;
+            const TDeclareActions actions = info->GetDeclareActions();
+            if (actions.Contains(TDeclareAction::daFeedback)) {
+                EXPECT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
+            } else if (actions.Contains(TDeclareAction::daDeclare)) {
+                EXPECT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
+            } else {
+                return "<stuck at " + state + ">";
+            }
+        }
+        return "<not declared: " + Current()->GetDeclareStateText() + ">";
+    }
 
     TItemMgrEnv items;
     TTaxSimLink sim{items.Env};
@@ -163,6 +192,151 @@ TEST_F(DeclareFeedbackTaxSimTest, AMonthCalculatedDeclaredAndAnsweredMovesByTheS
     manager->LoadData("201903", stored);
     EXPECT_EQ(stored->GetDeclareStateText(), "申报成功,扣款成功");
 }
+
+// The moments at which the process that declares the month is killed (kill -9).
+enum class TCutAt { Locked, FileMade, Sent, Answered, FeedbackStored };
+
+struct TCutCase {
+    const char* Name;
+    TCutAt At;
+};
+
+class DeclareCutOffTest : public DeclareFeedbackTaxSimTest,
+                          public ::testing::WithParamInterface<TCutCase> {};
+
+// The declaring process dies at each step of sending the month; a new one, started on the same
+// store and server, brings the month to declared, and the server holds it once.
+TEST_P(DeclareCutOffTest, AMonthWhoseSenderIsKilledEndsDeclaredExactlyOnce) {
+    WagesCalculated();
+    const TCutAt at = GetParam().At;
+    std::atomic<pid_t> child{0};
+    if (at == TCutAt::Sent) {
+        // Killed while its post is on the server: the declaration is taken, never answered.
+        sim.Server.Guard(taxsim::TRouteKey::ByAction("6012"),
+                         [&](const taxsim::TRequest& r) -> std::optional<taxsim::TAnswer> {
+                             if (r.Header("YBFK") != "N") return std::nullopt;
+                             // The post may come before the parent has learnt its child's id.
+                             for (int i = 0; i < 5000 && child.load() == 0; ++i)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                             if (child.load() > 0) ::kill(child.load(), SIGKILL);
+                             return std::nullopt;
+                         });
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (at == TCutAt::Locked) {
+            manager->SetReportMaker([](auto&&...) -> bool {
+                std::raise(SIGKILL);
+                return false;
+            });
+        } else if (at == TCutAt::FileMade) {
+            manager->SetNetManagerSource([]() -> rtl::Ref<framework::INetManager> {
+                std::raise(SIGKILL);
+                return {};
+            });
+        }
+        auto info = Current();
+        if (info && manager->Declare(info.Get(), nullptr) == 0 && at == TCutAt::FeedbackStored)
+            manager->FeedBack(info.Get(), nullptr);
+        if (at == TCutAt::Answered || at == TCutAt::FeedbackStored) std::raise(SIGKILL);
+        ::_exit(3);
+    }
+    child = pid;
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    sim.Server.Guard(taxsim::TRouteKey::ByAction("6012"), {});
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the declaring process ended otherwise: " << status;
+
+    // The process started again on what the first one left.
+    manager = rtl::MakeRef<TYKYJDeclareManager>(
+        [] { return rtl::EncodeDateTime(2019, 4, 10, 9, 0, 0, 0); });
+    EXPECT_EQ(DeclaredToTheEnd().rfind("申报成功", 0), 0u) << Report();
+    EXPECT_EQ(declarations.All().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, DeclareCutOffTest,
+                         ::testing::Values(TCutCase{"Locked", TCutAt::Locked},
+                                           TCutCase{"FileMade", TCutAt::FileMade},
+                                           TCutCase{"Sent", TCutAt::Sent},
+                                           TCutCase{"Answered", TCutAt::Answered},
+                                           TCutCase{"FeedbackStored", TCutAt::FeedbackStored}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// What befalls the polls of a declaration the server took.
+struct TLostAnswerCase {
+    const char* Name;
+    std::function<void(taxsim::TAnswer&)> Fault;  // empty: the clerk cancels between the posts
+};
+
+class DeclareAnswerLostTest : public DeclareFeedbackTaxSimTest,
+                              public ::testing::WithParamInterface<TLostAnswerCase> {};
+
+// The server takes the month's declaration and its answer never comes: the month waits for its
+// feedback and is not offered for declaring again; the clerk is told it was sent.
+TEST_P(DeclareAnswerLostTest, ATakenDeclarationWhoseAnswerIsLostWaitsForItsFeedback) {
+    WagesCalculated();
+    const auto& fault = GetParam().Fault;
+    rtl::Ref<framework::TNetManager> net;
+    if (fault) {
+        taxsim::TAnswer failed;
+        fault(failed);
+        items.Env.Platform().HttpServer.Timeout = 1;
+        sim.Server.Guard(taxsim::TRouteKey::ByAction("6012"),
+                         [failed](const taxsim::TRequest& r) -> std::optional<taxsim::TAnswer> {
+                             if (r.Header("YBFK") != "Y") return std::nullopt;
+                             return failed;
+                         });
+    } else {
+        // A wait between the posts that the clerk ends; its clock moves only while it waits.
+        const fs::path actions =
+            fs::path(items.Env.Platform().SubApps.front().RootPath) / "Action.ini";
+        std::string text = framework::LoadStringFromFile(actions.string());
+        text = rtl::ReplaceAll(text, "YBFKSJ=0\nYBQQCS=3", "YBFKSJ=1\nYBQQCS=3");
+        framework::SaveStringToFile(text, actions.string());
+        net = rtl::MakeRef<framework::TNetManager>();
+        ASSERT_EQ(net->Init(""), 0) << net->GetErrorInfo()->GetErrorMsg();
+        auto now = std::make_shared<framework::TNetWaitHooks::TClock::time_point>();
+        auto waited = std::make_shared<bool>(false);
+        framework::TNetWaitHooks hooks;
+        hooks.Now = [now] { return *now; };
+        hooks.Pump = [now, waited](std::chrono::milliseconds limit) {
+            *waited = true;
+            *now += limit;
+        };
+        net->SetWaitHooks(hooks);
+        net->SetTransferHooks({[waited] { return *waited; }});
+        manager->SetNetManagerSource([net] { return rtl::Ref<framework::INetManager>(net.Get()); });
+    }
+    auto info = Current();
+    ASSERT_TRUE(info) << Error();
+    ASSERT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
+    const std::string told = Report();
+    EXPECT_NE(told.find("申报表已送达税务局受理服务器，但未能及时取得申报结果"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("请不要重复申报"), std::string::npos) << told;
+    EXPECT_EQ(Current()->GetDeclareStateText(), "申报处理中");
+    EXPECT_FALSE(Current()->GetDeclareActions().Contains(TDeclareAction::daDeclare));
+    EXPECT_EQ(declarations.All().size(), 1u);
+
+    // The line is good again: the feedback tells the result, and the month went out once.
+    sim.Server.Guard(taxsim::TRouteKey::ByAction("6012"), {});
+    manager->SetNetManagerSource({});
+    EXPECT_EQ(DeclaredToTheEnd(), "申报成功,未扣款") << Report();
+    EXPECT_EQ(declarations.All().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, DeclareAnswerLostTest,
+    ::testing::Values(
+        TLostAnswerCase{"Stall", [](taxsim::TAnswer& a) { a.Delay = std::chrono::seconds(4); }},
+        TLostAnswerCase{"Reset", [](taxsim::TAnswer& a) { a.Reset = true; }},
+        TLostAnswerCase{"ServerError",
+                        [](taxsim::TAnswer& a) { a = taxsim::TAnswer::Text(500, "boom"); }},
+        TLostAnswerCase{"Cancel", {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace withholdcore
