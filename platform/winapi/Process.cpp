@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "winapi/ThreadSignals.h"
+#include "rtl/Thread.h"
 
 extern char** environ;
 
@@ -40,8 +40,7 @@ bool StartProgramDetached(const std::filesystem::path& program,
     const pid_t pid = SpawnProgram(program, args);
     if (pid < 0) return false;
     // The reaper takes no signal meant for the program's own threads.
-    const TAllSignalsBlocked blocked;
-    std::thread([pid] {
+    rtl::StartThread([pid] {
         int status = 0;
         ::waitpid(pid, &status, 0);
     }).detach();

@@ -49,6 +49,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* PassThroughPath = "/api/send/data";
+constexpr const char* SlowPath = "/api/send/slow";
 
 // A resident identity number with its check character: 900 numbers for each birth date from
 // 1990-01-01 on.
@@ -102,6 +103,14 @@ protected:
         unsetenv("ULV_INSTALL_DIR");
         Elsewhere = Temp / "elsewhere";
         fs::create_directories(Elsewhere);
+        // The far end of a slow pass-through: it answers after the delay its body names.
+        Server.Handle(taxsim::TRouteKey::ByPath(SlowPath), [](const taxsim::TRequest& request) {
+            const json body = json::parse(request.Body, nullptr, false);
+            taxsim::TAnswer answer = taxsim::TAnswer::Json(R"({"slow":true})");
+            if (body.is_object())
+                answer.Delay = std::chrono::milliseconds(body.value("delayMs", 0));
+            return answer;
+        });
     }
     void TearDown() override {
         Server.Stop();
@@ -139,6 +148,16 @@ protected:
     std::string Protect(const std::string& plain) const {
         auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
         return funcs->Base64Encode(shellview::DESCipherBytes(plain, Key, true));
+    }
+
+    std::string SlowPassThrough(int delayMs) const {
+        return json{{"khdId", 20},
+                    {"url", SlowPath},
+                    {"header", Protect(R"({"encryption":false})")},
+                    {"body", Protect(json{{"delayMs", delayMs}}.dump())},
+                    {"nsrsbh", host::DefaultCompanyCode},
+                    {"sdyf", "202612"}}
+            .dump();
     }
 
     // Every request the README gives an example of, in the order a payroll program sends them.
@@ -346,6 +365,50 @@ TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloadi
     }
 }
 
+// The gateway's own threads block every signal, so that a signal the program handles reaches one
+// of the program's threads: every other thread of the process, watched while the requests run
+// (the database's reader of persons and its log copier, the pass-through's transfer among them),
+// blocks each signal the program's watcher can block.
+TEST_F(InstalledGatewayTest, EveryThreadOfTheGatewayBlocksEverySignal) {
+    LayOut("c-threads");
+    std::vector<std::string> lines = Requests();
+    // A pass-through that waits for its server keeps the transfer's thread there to be seen.
+    lines.push_back("N " + SlowPassThrough(500));
+    // Persons enough that the adds' commits leave the log to the copier's thread.
+    for (int group = 0; group < 2; ++group) {
+        json add = {{"khdId", 3},
+                    {"nsrsbh", host::DefaultCompanyCode},
+                    {"sdyf", "202612"},
+                    {"employeeList", json::array()}};
+        for (int n = 0; n < 4000; ++n)
+            add["employeeList"].push_back(Person(5000 + group * 4000 + n, "王五"));
+        lines.push_back("D " + add.dump());
+    }
+    lines.push_back(
+        "D " + json{{"khdId", 1}, {"nsrsbh", host::DefaultCompanyCode}, {"sdyf", "202612"}}.dump());
+    const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                         {Library().string(), "@requests", "@replies", "threads"}, lines);
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Replies.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(run.Replies[i].Ok) << lines[i].substr(0, 40) << ": " << run.Replies[i].Value;
+    int seen = 0;
+    for (const std::string& line : run.Other) {
+        std::istringstream words(line);
+        std::string word, mask, name;
+        int id = 0, blocked = 0;
+        if (!(words >> word >> id >> blocked >> mask) || word != "thread") {
+            ADD_FAILURE() << "not a thread: " << line;
+            continue;
+        }
+        std::getline(words, name);
+        ++seen;
+        EXPECT_EQ(blocked, 1) << "thread " << id << " (" << name
+                              << ") takes signals; its blocked signals: " << mask;
+    }
+    EXPECT_GT(seen, 0) << "no thread of the gateway was seen";
+}
+
 // --- the end of a program while its threads are inside requests
 
 // One run of the end client: who loads the gateway, who ends the program, how and when.
@@ -391,20 +454,7 @@ protected:
     static constexpr int Groups = 8;
     static constexpr int GroupSize = 3;
     static constexpr int AddsPerRun = 3;
-    static constexpr const char* SlowPath = "/api/send/slow";
     rtl::Ref<dbgate::IDBMechanism> Db;
-
-    void SetUp() override {
-        InstalledGatewayTest::SetUp();
-        // The far end of a slow pass-through: it answers after the delay its body names.
-        Server.Handle(taxsim::TRouteKey::ByPath(SlowPath), [](const taxsim::TRequest& request) {
-            const json body = json::parse(request.Body, nullptr, false);
-            taxsim::TAnswer answer = taxsim::TAnswer::Json(R"({"slow":true})");
-            if (body.is_object())
-                answer.Delay = std::chrono::milliseconds(body.value("delayMs", 0));
-            return answer;
-        });
-    }
 
     static std::string Name(const char* family, int k) {
         static const char* const given[] = {"甲", "乙", "丙", "丁", "戊"};
@@ -424,16 +474,6 @@ protected:
         request["nsrsbh"] = host::DefaultCompanyCode;
         request["sdyf"] = "202612";
         return request;
-    }
-
-    std::string SlowPassThrough(int delayMs) const {
-        return json{{"khdId", 20},
-                    {"url", SlowPath},
-                    {"header", Protect(R"({"encryption":false})")},
-                    {"body", Protect(json{{"delayMs", delayMs}}.dump())},
-                    {"nsrsbh", host::DefaultCompanyCode},
-                    {"sdyf", "202612"}}
-            .dump();
     }
 
     // The requests of one run: thread 0 adds, 1 updates, 2 and the main thread query, 3 passes
