@@ -357,6 +357,7 @@ TEST_F(InstalledGatewayTest, AProgramMayEndWhileAnotherThreadIsInsideARequest) {
 }
 
 TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloading) {
+    if (std::string(ULV_PYTHON_SKIP).size() > 0) GTEST_SKIP() << ULV_PYTHON_SKIP;
     for (const char* mode : {"keep", "release"}) {
         LayOut(std::string("python-") + mode);
         Check(Run(ULV_PYTHON, {buildpaths::SourcePath("svcloader/tests/gateway_client.py").string(),
@@ -422,6 +423,9 @@ struct TEndRun {
     bool Long = false;
     // The end counted from the load: it may come while the loader's first requests run.
     bool DuringFirst = false;
+    // The end counted from the load of the client's service library: it comes while the first
+    // request starts the services.
+    bool FromServices = false;
     // The end by a signal whose handler calls exit, to this thread of the process (by id);
     // -1: by exit or a return.
     int SignalTarget = -1;
@@ -430,12 +434,17 @@ struct TEndRun {
         if (SignalTarget >= 0) return "signal" + std::to_string(SignalTarget);
         return Return ? "return" : "exit";
     }
+    std::string When() const { return FromServices ? "services" : DuringFirst ? "first" : "after"; }
 
     std::string Text() const {
         std::ostringstream out;
-        out << "loader " << Loader << ", ender " << Ender << " by " << How() << " after "
-            << AfterMs << " ms" << (DuringFirst ? " from the load" : "") << ", main "
-            << (MainAsks ? "asks" : "does not ask") << (Long ? ", a long pass-through" : "");
+        out << "loader " << Loader << ", ender " << Ender << " by " << How() << " after " << AfterMs
+            << " ms"
+            << (FromServices  ? " from the services' start"
+                : DuringFirst ? " from the load"
+                              : "")
+            << ", main " << (MainAsks ? "asks" : "does not ask")
+            << (Long ? ", a long pass-through" : "");
         return out.str();
     }
 };
@@ -448,9 +457,18 @@ struct TLogged {
     json Reply;
 };
 
-// The runs in four parts of 25, each over an installation of its own.
+// The runs in five parts of 25, each over an installation of its own.
 class GatewayEndTest : public InstalledGatewayTest, public ::testing::WithParamInterface<int> {
+public:
+    // The fifth part ends every run by a signal while the first request starts the services.
+    static constexpr int ServicesPart = 4;
+
 protected:
+    // The span after the services' library is loaded in which the end is timed: about the first
+    // request's rest on this build.
+    static constexpr int ServicesStartMs = 3000;
+    // Runs whose end met a first request in flight (it printed at the end).
+    int EndsInFirst = 0;
     static constexpr int Groups = 8;
     static constexpr int GroupSize = 3;
     static constexpr int AddsPerRun = 3;
@@ -503,12 +521,15 @@ protected:
         // The loader's first request of each kind, before the end is timed: the end does not
         // meet the process's first request of a kind, which the gateway does not cover
         // (svcloader/README.md).
+        // With the end from the services' start, the query over the database is the first: it
+        // starts the services and the full environment in one request.
+        if (end.FromServices) line(5, query);
         line(5, "N " + SlowPassThrough(0));
         if (end.Long) {
             line(3, "N " + SlowPassThrough(20000 + static_cast<int>(random() % 10000)));
             return lines;
         }
-        line(5, query);
+        if (!end.FromServices) line(5, query);
         line(5, adding(AddsPerRun));
         line(5, updating(Groups / 2));
         for (int a = 0; a < AddsPerRun; ++a) line(0, adding(a));
@@ -593,6 +614,8 @@ protected:
             std::string what;
             int thread = -1, index = -1, ok = 0;
             words >> what >> thread >> index;
+            // When the ender saw the services' library: the end's timing, no request.
+            if (what == "services") continue;
             TLogged& entry = logged[{thread, index}];
             if (what == "start") {
                 entry.Started = true;
@@ -712,6 +735,19 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             end.SignalTarget = run / 4 % 8;
             end.DuringFirst = run % 8 == 7;
         }
+        if (GetParam() == ServicesPart) {
+            // The part of the services' start: a signal whose handler calls exit, while the
+            // loader's first request starts the services, every other time to the loader itself
+            // (inside that request), else to each thread of the process in turn.
+            end = TEndRun();
+            end.Loader = static_cast<int>(random() % 5);
+            end.Ender = (end.Loader + 1 + static_cast<int>(random() % 4)) % 5;
+            end.DuringFirst = end.FromServices = true;
+            end.AfterMs = static_cast<int>(random() % ServicesStartMs);
+            // The threads in the order of their ids: the main thread, then the workers 0 to 3.
+            const int loaderIndex = end.Loader == 4 ? 0 : end.Loader + 1;
+            end.SignalTarget = run % 2 == 0 ? loaderIndex : run / 2 % 12;
+        }
         SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
 
         const fs::path requests = Temp / "end-requests.txt", log = Temp / "end-log.txt",
@@ -720,11 +756,11 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             std::ofstream out(requests, std::ios::binary);
             for (const std::string& line : Lines(run, end, random)) out << line << "\n";
         }
-        const int status = RunEndClient(
-            {Library().string(), requests.string(), log.string(), std::to_string(end.Loader),
-             std::to_string(end.Ender), end.How(), std::to_string(end.AfterMs),
-             end.MainAsks ? "1" : "0", end.DuringFirst ? "first" : "after"},
-            errors);
+        const int status =
+            RunEndClient({Library().string(), requests.string(), log.string(),
+                          std::to_string(end.Loader), std::to_string(end.Ender), end.How(),
+                          std::to_string(end.AfterMs), end.MainAsks ? "1" : "0", end.When()},
+                         errors);
         std::ifstream errorText(errors);
         const std::string error((std::istreambuf_iterator<char>(errorText)),
                                 std::istreambuf_iterator<char>());
@@ -743,12 +779,23 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
                 return entry.second.Started && !entry.second.Done;
             })) << "cut off without a request in flight";
         } else {
+            ASSERT_NE(status, -1) << "the program did not end: killed after the bound";
             ASSERT_EQ(status, 23) << error;
         }
 
         for (const auto& [request, entry] : logged)
             if (entry.Done)
                 EXPECT_TRUE(entry.Reply.is_object()) << request.first << " " << request.second;
+        // A first request the end met keeps working: answered, it answers success (the services
+        // it started and their temporary folder stay until the end has waited for it).
+        for (int index = 0; index < 4; ++index) {
+            const auto first = logged.find({5, index});
+            if (first == logged.end()) continue;
+            if (first->second.Done)
+                EXPECT_TRUE(first->second.Ok)
+                    << "first request " << index << ": " << first->second.Reply;
+            if (first->second.Started && !first->second.Done) ++EndsInFirst;
+        }
         if (end.Long) {
             // Cut off at the end's bound, long before the server answered.
             const auto pass = logged.find({3, 0});
@@ -759,6 +806,7 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
         CheckStore(run, end, logged);
         if (HasFailure()) break;
     }
+    std::printf("ends that met a first request in flight: %d of %d runs\n", EndsInFirst, Runs);
     // The store still serves requests.
     const TRun after = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
                            {Library().string(), "@requests", "@replies", "keep"},
@@ -769,12 +817,15 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
               static_cast<size_t>(std::stoi(Text("SELECT COUNT(*) FROM NSRJCXXZB"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(FourParts, GatewayEndTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Parts, GatewayEndTest,
+                         ::testing::Range(0, GatewayEndTest::ServicesPart + 1));
 
 // The README's demo of the pass-through, run as it stands there: its command line, with the
 // installation and the port of the host's demo server over that installation (what `scripts/run`
 // prints), must end with the demo server's answer.
 TEST_F(InstalledGatewayTest, TheReadmesDemoRecipeReachesTheDemoServer) {
+    // The demo is a Python program that loads the gateway.
+    if (std::string(ULV_PYTHON_SKIP).size() > 0) GTEST_SKIP() << ULV_PYTHON_SKIP;
     LayOut("demo");
     const host::TDemoServerTls tls = host::DemoServerTls(Root);
     host::TEmbeddedServer demo(Key, host::ShippedDemoAccount, host::ShippedDemoPassword, "", "", {},
