@@ -366,6 +366,48 @@ TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloadi
     }
 }
 
+// A program that names no folder in its environment finds the client's log in the installation's
+// log folder: the day's log of the services and the network exchanges' folder, none of it in the
+// user's folder.
+TEST_F(InstalledGatewayTest, TheLogGoesToTheInstallationsLogFolder) {
+    LayOut("c-log");
+    const fs::path home = Temp / "home";
+    fs::create_directories(home);
+    struct TEnvironment {
+        std::map<std::string, std::string> Before;
+        explicit TEnvironment(const fs::path& home) {
+            for (const char* name :
+                 {"ULV_USER_DATA_DIR", "ULV_INSTALL_DIR", "XDG_DATA_HOME", "HOME"})
+                if (const char* value = std::getenv(name)) Before[name] = value;
+            unsetenv("ULV_USER_DATA_DIR");
+            unsetenv("ULV_INSTALL_DIR");
+            unsetenv("XDG_DATA_HOME");
+            setenv("HOME", home.c_str(), 1);
+        }
+        ~TEnvironment() {
+            for (const char* name :
+                 {"ULV_USER_DATA_DIR", "ULV_INSTALL_DIR", "XDG_DATA_HOME", "HOME"})
+                unsetenv(name);
+            for (const auto& [name, value] : Before) setenv(name.c_str(), value.c_str(), 1);
+        }
+    } environment(home);
+    const std::vector<std::string> lines = Requests();
+    const TRun run =
+        Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+            {Library().string(), "@requests", "@replies", "keep"}, {lines.front(), lines.back()});
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Replies.size(), 2u);
+    for (const TReply& reply : run.Replies) EXPECT_TRUE(reply.Ok) << reply.Value;
+    bool dayLog = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(Root / "log", ec), end; !ec && it != end; it.increment(ec))
+        dayLog = dayLog || it->path().extension() == ".log";
+    EXPECT_TRUE(dayLog) << "no log in " << (Root / "log");
+    EXPECT_TRUE(fs::is_directory(Root / "log" / "NetworkInteraction"));
+    EXPECT_FALSE(fs::exists(home / ".local" / "share" / "ulvkhd" / "log"))
+        << "the log went to the user's folder";
+}
+
 // The gateway's own threads block every signal, so that a signal the program handles reaches one
 // of the program's threads: every other thread of the process, watched while the requests run
 // (the database's reader of persons and its log copier, the pass-through's transfer among them),
