@@ -13,7 +13,7 @@
 #include "framework/f_ServiceFramework.h"
 #include "rtl/JsonDepth.h"
 #include "rtl/Text.h"
-#include "winapi/ThreadSignals.h"
+#include "rtl/Thread.h"
 
 namespace codedict {
 
@@ -288,8 +288,7 @@ int32_t TJZDZCodeDict::DoUpdateDict(int32_t) {
             FWorkerError.clear();
         }
         // The refresh thread takes no signal meant for the program's own threads.
-        const winapi::TAllSignalsBlocked blocked;
-        FRefresh = std::thread(&TJZDZCodeDict::DoUpdateJZDZ, this, std::move(texts));
+        FRefresh = rtl::StartThread(&TJZDZCodeDict::DoUpdateJZDZ, this, std::move(texts));
         return 0;
     } catch (const std::exception& e) {
         framework::ReportGuardedError(ErrorInfo(), "TJZDZCodeDict.DoUpdateDict", e.what());

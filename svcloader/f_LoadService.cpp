@@ -1,5 +1,6 @@
 // The gateway library: the framework's exports, the two exports that publish the manager's
 // record in the rendezvous and withdraw it, the record itself and the release of reply texts.
+#include <cstring>
 #include <mutex>
 
 #include "framework/f_Exports.h"
@@ -7,9 +8,11 @@
 #include "rtl/PluginOwned.h"
 #include "svcloader/core/f_OptionWithNoDataBase.h"
 #include "svcloader/core/f_UlvKHD_ManagerImpl.h"
+#include "svcloader/core/f_publicfunc.h"
 #include "svcloader/include/ulvkhd_gateway.h"
 #include "winapi/ProcessEnd.h"
 #include "winapi/Rendezvous.h"
+#include "winapi/UserFolders.h"
 
 ULV_FRAMEWORK_EXPORTS()
 
@@ -33,6 +36,27 @@ struct TModuleState {
 TModuleState& State() {
     static rtl::NoDestructor<TModuleState> state;
     return *state;
+}
+
+// The installation the gateway lies in, published for the process's log folder: a program that
+// names no installation in its environment finds the client's log in the installation's log
+// folder, not in its user's. Plain data, kept until the unload.
+char InstallationRoot[4096];
+
+[[gnu::constructor]] void PublishInstallation() {
+    try {
+        const std::string root = svcloader::InstallRootOf(svcloader::GetDllPath()).string();
+        if (root.empty() || root.size() >= sizeof InstallationRoot) return;
+        std::memcpy(InstallationRoot, root.c_str(), root.size() + 1);
+        winapi::PublishInstallationInUse(InstallationRoot, InstallationRoot);
+    } catch (...) {
+    }
+}
+
+// After the services' end (EndAtUnload), which still logs; at the program's end the threads
+// still inside requests keep writing their log.
+[[gnu::destructor(101)]] void WithdrawInstallation() {
+    if (!winapi::ProcessEnding()) winapi::WithdrawInstallationInUse(InstallationRoot);
 }
 
 // The library's unload by its caller ends the services; the program's end leaves everything to

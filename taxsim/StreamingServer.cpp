@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "rtl/Thread.h"
+
 namespace taxsim {
 
 namespace {
@@ -87,7 +89,7 @@ bool TStreamingServer::Start() {
         listen(FSocket, 4) != 0)
         return false;
     FPort = ntohs(addr.sin_port);
-    FThread = std::thread([this] {
+    FThread = rtl::StartThread([this] {
         for (;;) {
             const int peer = accept(FSocket, nullptr, nullptr);
             if (peer < 0) return;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "rtl/Text.h"
+#include "rtl/Thread.h"
 #include "svclib/HttpClient.h"
 #include "buildpaths/BuildPaths.h"
 
@@ -421,7 +422,7 @@ bool TTaxServer::Start(int port) {
         return false;
     }
     TRecordingServer* server = s.Server.get();
-    s.Listener = std::thread([server] { server->listen_after_bind(); });
+    s.Listener = rtl::StartThread([server] { server->listen_after_bind(); });
     for (int i = 0; i < 500 && !server->is_running(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

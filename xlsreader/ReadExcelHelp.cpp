@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "rtl/FileSafety.h"
+#include "rtl/Thread.h"
 #include "rtl/TryLockFor.h"
 #include "winapi/NamedEvent.h"
 #include "winapi/TempDir.h"
@@ -174,9 +175,9 @@ int TReadExcelHelp::RefuseList(const std::string& reason) {
 }
 
 int TReadExcelHelp::Run() {
-    std::thread watchdog([this] { Watchdog(); });
+    std::thread watchdog = rtl::StartThread([this] { Watchdog(); });
     std::thread term;
-    if (FHooks.CatchTerm) term = std::thread([this] { WatchTerm(); });
+    if (FHooks.CatchTerm) term = rtl::StartThread([this] { WatchTerm(); });
     struct TStopWatchdog {
         TReadExcelHelp& Self;
         std::thread& Thread;
@@ -212,7 +213,7 @@ int TReadExcelHelp::Run() {
                std::to_string(paths.size()) + "行");
     NotifyProgress();
 
-    std::thread converter([this] { ConvertLoop(); });
+    std::thread converter = rtl::StartThread([this] { ConvertLoop(); });
     ReadFileThread(paths);
     converter.join();
     FinalStep();

@@ -11,6 +11,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Text.h"
+#include "rtl/Thread.h"
 
 namespace xlsreader {
 
@@ -60,7 +61,7 @@ TsfLog::TsfLog(const std::filesystem::path& file, TClock clock)
     if (FFile < 0)
         throw rtl::EFileError("无法打开日志文件" + file.string() + "：" + std::strerror(errno));
     for (auto& b : FBuffers) b.reserve(BufferBytes);
-    FThread = std::thread([this] { Run(); });
+    FThread = rtl::StartThread([this] { Run(); });
 }
 
 TsfLog::~TsfLog() {

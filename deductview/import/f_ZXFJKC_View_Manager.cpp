@@ -9,6 +9,7 @@
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/f_ServiceFramework.h"
 #include "rtl/Format.h"
+#include "rtl/Thread.h"
 #include "viewlib/forms/ViewEmbedding.h"
 #include "xlsreader/contract/ReaderContract.h"
 #include "xlsreader/contract/ReaderRun.h"
@@ -185,9 +186,9 @@ void TZXFJKC_View_Manager::StartRun(const std::vector<std::string>& paths, bool 
     FFinished = false;
     FLauncherDone = false;
     FPump.start();
-    FLauncher = std::thread([this, paths] { LaunchReaders(paths); });
-    FWatcher = std::thread([this] { WatchProgressSignals(); });
-    FListener = std::thread([this] { ListenGetExcelData(); });
+    FLauncher = rtl::StartThread([this, paths] { LaunchReaders(paths); });
+    FWatcher = rtl::StartThread([this] { WatchProgressSignals(); });
+    FListener = rtl::StartThread([this] { ListenGetExcelData(); });
 }
 
 // Lists of at most 1000 paths, one reader at a time; when the count is a multiple of 1000 the

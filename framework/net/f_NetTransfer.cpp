@@ -10,6 +10,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_Debug.h"
 #include "framework/f_MessagePump.h"
+#include "rtl/Thread.h"
 #include "svclib/IUIService.h"
 
 namespace framework {
@@ -74,7 +75,7 @@ bool RunTransfer(svclib::IHttpClient& client, const std::function<bool()>& excha
         svclib::IHttpClient& Client;
         ~TFlagScope() { Client.SetCancelFlag(nullptr); }
     } flag{client};
-    std::thread worker([&] {
+    std::thread worker = rtl::StartThread([&] {
         bool ok = false;
         std::string error;
         try {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "rtl/Thread.h"
+
 namespace dbgate {
 
 namespace {
@@ -32,7 +34,7 @@ bool TCheckpointer::Request() {
     if (FFailed || FStop) return false;
     if (!FThread.joinable()) {
         try {
-            FThread = std::thread([this] { Loop(); });
+            FThread = rtl::StartThread([this] { Loop(); });
         } catch (const std::system_error&) {
             FFailed = true;
             return false;

@@ -20,6 +20,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSafety.h"
 #include "rtl/Text.h"
+#include "rtl/Thread.h"
 
 namespace dbgate {
 
@@ -630,9 +631,9 @@ bool TDBMechanism::RunAhead(std::string_view countSql, std::string_view sql,
                             TAheadStart& start, std::thread& reader) {
     std::promise<TAheadStart> started;
     auto header = started.get_future();
-    reader = std::thread([self = rtl::Ref<TDBMechanism>(this), count = std::string(countSql),
-                          text = std::string(sql), params, feed = std::move(feed),
-                          started = std::move(started)]() mutable {
+    reader = rtl::StartThread([self = rtl::Ref<TDBMechanism>(this), count = std::string(countSql),
+                               text = std::string(sql), params, feed = std::move(feed),
+                               started = std::move(started)]() mutable {
         self->ReadAhead(count, text, params, *feed, started);
     });
     start = header.get();

@@ -1,13 +1,14 @@
 #include "winapi/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "winapi/ThreadSignals.h"
+#include "rtl/Thread.h"
 
 extern char** environ;
 
@@ -26,7 +27,12 @@ pid_t SpawnProgram(const std::filesystem::path& program, const std::vector<std::
     posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // The child takes signals as a program does, whichever thread starts it: our own threads
+    // block every signal, and a child keeps its starter's mask unless told otherwise.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -40,8 +46,7 @@ bool StartProgramDetached(const std::filesystem::path& program,
     const pid_t pid = SpawnProgram(program, args);
     if (pid < 0) return false;
     // The reaper takes no signal meant for the program's own threads.
-    const TAllSignalsBlocked blocked;
-    std::thread([pid] {
+    rtl::StartThread([pid] {
         int status = 0;
         ::waitpid(pid, &status, 0);
     }).detach();

@@ -118,12 +118,17 @@ TProcessTempDir& TempDir() {
 
 void RemoveTempDir(void*) { TempDir().Remove(); }
 
+// The folder goes by an exit handler of this library (or at its unload), registered as the
+// library loads, before any module that links it: exit handlers run newest first, so this one
+// runs after every handler of the modules above it, the gateway's end among them, which waits
+// for (or cuts off) the requests still using the folder. Registered at the folder's first use,
+// inside a request, it ran before the end's handler: it removed the folder under the request,
+// and on a thread whose signal handler called exit inside the request it waited for the lock or
+// the allocator that the interrupted call held.
+[[gnu::constructor]] void RemoveTempDirAtEnd() {
+    abi::__cxa_atexit(&RemoveTempDir, nullptr, &__dso_handle);
+}
+
 }  // namespace
 
-extern "C" const char* WinPrivateTempDir() {
-    // The folder is removed by an exit handler of this library, registered with the object, as
-    // its destructor was; the object itself is never destroyed.
-    static const bool removedAtEnd = abi::__cxa_atexit(&RemoveTempDir, nullptr, &__dso_handle) == 0;
-    (void)removedAtEnd;
-    return TempDir().Get();
-}
+extern "C" const char* WinPrivateTempDir() { return TempDir().Get(); }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "winapi/Rendezvous.h"
+
 namespace winapi {
 
 namespace {
@@ -11,6 +13,16 @@ std::filesystem::path AbsoluteEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == '\0') return {};
     std::filesystem::path path(value);
+    return path.is_absolute() ? path : std::filesystem::path();
+}
+
+// The rendezvous holds the published installation: one for every module of the process.
+constexpr const char* InstallationInUseName = "ulv.InstallationInUse";
+
+std::filesystem::path PublishedInstallation() {
+    const char* root = static_cast<const char*>(WinLookupClass(InstallationInUseName));
+    if (root == nullptr || root[0] == '\0') return {};
+    std::filesystem::path path(root);
     return path.is_absolute() ? path : std::filesystem::path();
 }
 
@@ -25,9 +37,19 @@ std::filesystem::path UserDataDir() {
 }
 
 std::filesystem::path LogDir() {
-    if (AbsoluteEnv("ULV_USER_DATA_DIR").empty())
+    if (AbsoluteEnv("ULV_USER_DATA_DIR").empty()) {
         if (auto install = AbsoluteEnv("ULV_INSTALL_DIR"); !install.empty()) return install / "log";
+        if (auto install = PublishedInstallation(); !install.empty()) return install / "log";
+    }
     return UserDataDir() / "log";
+}
+
+bool PublishInstallationInUse(const char* root, const void* owner) {
+    return WinRegisterClass(InstallationInUseName, root, owner);
+}
+
+void WithdrawInstallationInUse(const void* owner) {
+    WinUnregisterClass(InstallationInUseName, owner);
 }
 
 std::filesystem::path NetworkLogDir() { return LogDir() / "NetworkInteraction"; }

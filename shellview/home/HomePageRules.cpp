@@ -7,6 +7,7 @@
 #include "admincore/api/f_DKDJCompanyMgrIntf.h"
 #include "rtl/IniFile.h"
 #include "framework/cipher/f_VornDESCryptFile.h"
+#include "rtl/Thread.h"
 #include "viewlib/cells/CellPictures.h"
 #include "viewlib/cells/f_MainViewCell.h"
 #include "viewlib/cells/f_MainViewData.h"
@@ -188,7 +189,7 @@ void THomePageRules::StartNewsThread() {
     if (FNewsThread.joinable()) FNewsThread.join();
     FNewsManager = FWorld.NoticeManager();
     FNewsRunning = true;
-    FNewsThread = std::thread(&THomePageRules::RunNewsWorker, this, FNewsManager.Get(), flag);
+    FNewsThread = rtl::StartThread(&THomePageRules::RunNewsWorker, this, FNewsManager.Get(), flag);
 }
 
 void THomePageRules::RunNewsWorker(notice::INoticeManager* notices, fs::path flag) {

@@ -6,6 +6,8 @@
 #include <exception>
 #include <future>
 
+#include "rtl/Thread.h"
+
 namespace shellview::login {
 
 // The receiver of the queued reports: when it goes, Qt drops what is still queued for it.
@@ -39,7 +41,7 @@ void TQRCodeLogin::Login(rtl::Ref<admincore::IIdentityParam> code) {
     if (!FThread.joinable()) {
         FFinished = false;
         FPaused = false;
-        FThread = std::thread([this, code] { Execute(code); });
+        FThread = rtl::StartThread([this, code] { Execute(code); });
         return;
     }
     {

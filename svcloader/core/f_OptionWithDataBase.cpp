@@ -382,12 +382,8 @@ TDataBaseContext TDataBaseContext::FromProcess() {
     return context;
 }
 
-TOptionWithDataBase::TOptionWithDataBase(TDataBaseContext context) : FContext(std::move(context)) {
-    const std::string folder = FContext.GatewayFolder.string();
-    const std::string marker = std::string(host::ClientEntry) + "/";
-    const size_t at = folder.find(marker);
-    if (at != std::string::npos) FRoot = fs::path(folder.substr(0, at));
-}
+TOptionWithDataBase::TOptionWithDataBase(TDataBaseContext context)
+    : FContext(std::move(context)), FRoot(InstallRootOf(FContext.GatewayFolder)) {}
 
 // --- start
 

@@ -377,12 +377,7 @@ TNoDataBaseContext TNoDataBaseContext::FromProcess() {
 }
 
 TOptionWithNoDataBase::TOptionWithNoDataBase(TNoDataBaseContext context)
-    : FContext(std::move(context)) {
-    const std::string folder = FContext.GatewayFolder.string();
-    const std::string marker = std::string(host::ClientEntry) + "/";
-    const size_t at = folder.find(marker);
-    if (at != std::string::npos) FRoot = fs::path(folder.substr(0, at));
-}
+    : FContext(std::move(context)), FRoot(InstallRootOf(FContext.GatewayFolder)) {}
 
 std::string TOptionWithNoDataBase::RequestKey() {
     if (FKey.empty())

@@ -1,5 +1,6 @@
 #include "svcloader/core/f_publicfunc.h"
 
+#include "host/InstallLayout.h"
 #include "winapi/Module.h"
 
 namespace svcloader {
@@ -11,6 +12,13 @@ std::string GetDllPath() {
     std::string folder = module.parent_path().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
+}
+
+std::filesystem::path InstallRootOf(const std::filesystem::path& gatewayFolder) {
+    const std::string folder = gatewayFolder.string();
+    const size_t at = folder.find(std::string(host::ClientEntry) + "/");
+    return at == std::string::npos ? std::filesystem::path()
+                                   : std::filesystem::path(folder.substr(0, at));
 }
 
 std::string StreamToString(std::istream* stream) {

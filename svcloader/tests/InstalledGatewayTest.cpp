@@ -49,6 +49,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* PassThroughPath = "/api/send/data";
+constexpr const char* SlowPath = "/api/send/slow";
 
 // A resident identity number with its check character: 900 numbers for each birth date from
 // 1990-01-01 on.
@@ -102,6 +103,14 @@ protected:
         unsetenv("ULV_INSTALL_DIR");
         Elsewhere = Temp / "elsewhere";
         fs::create_directories(Elsewhere);
+        // The far end of a slow pass-through: it answers after the delay its body names.
+        Server.Handle(taxsim::TRouteKey::ByPath(SlowPath), [](const taxsim::TRequest& request) {
+            const json body = json::parse(request.Body, nullptr, false);
+            taxsim::TAnswer answer = taxsim::TAnswer::Json(R"({"slow":true})");
+            if (body.is_object())
+                answer.Delay = std::chrono::milliseconds(body.value("delayMs", 0));
+            return answer;
+        });
     }
     void TearDown() override {
         Server.Stop();
@@ -139,6 +148,16 @@ protected:
     std::string Protect(const std::string& plain) const {
         auto funcs = rtl::MakeRef<svclib::TBaseFuncs>();
         return funcs->Base64Encode(shellview::DESCipherBytes(plain, Key, true));
+    }
+
+    std::string SlowPassThrough(int delayMs) const {
+        return json{{"khdId", 20},
+                    {"url", SlowPath},
+                    {"header", Protect(R"({"encryption":false})")},
+                    {"body", Protect(json{{"delayMs", delayMs}}.dump())},
+                    {"nsrsbh", host::DefaultCompanyCode},
+                    {"sdyf", "202612"}}
+            .dump();
     }
 
     // Every request the README gives an example of, in the order a payroll program sends them.
@@ -338,12 +357,99 @@ TEST_F(InstalledGatewayTest, AProgramMayEndWhileAnotherThreadIsInsideARequest) {
 }
 
 TEST_F(InstalledGatewayTest, APythonProgramRunsEveryRequestAndEndsWithoutUnloading) {
+    if (std::string(ULV_PYTHON_SKIP).size() > 0) GTEST_SKIP() << ULV_PYTHON_SKIP;
     for (const char* mode : {"keep", "release"}) {
         LayOut(std::string("python-") + mode);
         Check(Run(ULV_PYTHON, {buildpaths::SourcePath("svcloader/tests/gateway_client.py").string(),
                                "--requests", Library().string(), "@requests", "@replies", mode}),
               std::string("Python, ") + mode);
     }
+}
+
+// A program that names no folder in its environment finds the client's log in the installation's
+// log folder: the day's log of the services and the network exchanges' folder, none of it in the
+// user's folder.
+TEST_F(InstalledGatewayTest, TheLogGoesToTheInstallationsLogFolder) {
+    LayOut("c-log");
+    const fs::path home = Temp / "home";
+    fs::create_directories(home);
+    struct TEnvironment {
+        std::map<std::string, std::string> Before;
+        explicit TEnvironment(const fs::path& home) {
+            for (const char* name :
+                 {"ULV_USER_DATA_DIR", "ULV_INSTALL_DIR", "XDG_DATA_HOME", "HOME"})
+                if (const char* value = std::getenv(name)) Before[name] = value;
+            unsetenv("ULV_USER_DATA_DIR");
+            unsetenv("ULV_INSTALL_DIR");
+            unsetenv("XDG_DATA_HOME");
+            setenv("HOME", home.c_str(), 1);
+        }
+        ~TEnvironment() {
+            for (const char* name :
+                 {"ULV_USER_DATA_DIR", "ULV_INSTALL_DIR", "XDG_DATA_HOME", "HOME"})
+                unsetenv(name);
+            for (const auto& [name, value] : Before) setenv(name.c_str(), value.c_str(), 1);
+        }
+    } environment(home);
+    const std::vector<std::string> lines = Requests();
+    const TRun run =
+        Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+            {Library().string(), "@requests", "@replies", "keep"}, {lines.front(), lines.back()});
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Replies.size(), 2u);
+    for (const TReply& reply : run.Replies) EXPECT_TRUE(reply.Ok) << reply.Value;
+    bool dayLog = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(Root / "log", ec), end; !ec && it != end; it.increment(ec))
+        dayLog = dayLog || it->path().extension() == ".log";
+    EXPECT_TRUE(dayLog) << "no log in " << (Root / "log");
+    EXPECT_TRUE(fs::is_directory(Root / "log" / "NetworkInteraction"));
+    EXPECT_FALSE(fs::exists(home / ".local" / "share" / "ulvkhd" / "log"))
+        << "the log went to the user's folder";
+}
+
+// The gateway's own threads block every signal, so that a signal the program handles reaches one
+// of the program's threads: every other thread of the process, watched while the requests run
+// (the database's reader of persons and its log copier, the pass-through's transfer among them),
+// blocks each signal the program's watcher can block.
+TEST_F(InstalledGatewayTest, EveryThreadOfTheGatewayBlocksEverySignal) {
+    LayOut("c-threads");
+    std::vector<std::string> lines = Requests();
+    // A pass-through that waits for its server keeps the transfer's thread there to be seen.
+    lines.push_back("N " + SlowPassThrough(500));
+    // Persons enough that the adds' commits leave the log to the copier's thread.
+    for (int group = 0; group < 2; ++group) {
+        json add = {{"khdId", 3},
+                    {"nsrsbh", host::DefaultCompanyCode},
+                    {"sdyf", "202612"},
+                    {"employeeList", json::array()}};
+        for (int n = 0; n < 4000; ++n)
+            add["employeeList"].push_back(Person(5000 + group * 4000 + n, "王五"));
+        lines.push_back("D " + add.dump());
+    }
+    lines.push_back(
+        "D " + json{{"khdId", 1}, {"nsrsbh", host::DefaultCompanyCode}, {"sdyf", "202612"}}.dump());
+    const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                         {Library().string(), "@requests", "@replies", "threads"}, lines);
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Replies.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(run.Replies[i].Ok) << lines[i].substr(0, 40) << ": " << run.Replies[i].Value;
+    int seen = 0;
+    for (const std::string& line : run.Other) {
+        std::istringstream words(line);
+        std::string word, mask, name;
+        int id = 0, blocked = 0;
+        if (!(words >> word >> id >> blocked >> mask) || word != "thread") {
+            ADD_FAILURE() << "not a thread: " << line;
+            continue;
+        }
+        std::getline(words, name);
+        ++seen;
+        EXPECT_EQ(blocked, 1) << "thread " << id << " (" << name
+                              << ") takes signals; its blocked signals: " << mask;
+    }
+    EXPECT_GT(seen, 0) << "no thread of the gateway was seen";
 }
 
 // --- the end of a program while its threads are inside requests
@@ -359,6 +465,9 @@ struct TEndRun {
     bool Long = false;
     // The end counted from the load: it may come while the loader's first requests run.
     bool DuringFirst = false;
+    // The end counted from the load of the client's service library: it comes while the first
+    // request starts the services.
+    bool FromServices = false;
     // The end by a signal whose handler calls exit, to this thread of the process (by id);
     // -1: by exit or a return.
     int SignalTarget = -1;
@@ -367,12 +476,17 @@ struct TEndRun {
         if (SignalTarget >= 0) return "signal" + std::to_string(SignalTarget);
         return Return ? "return" : "exit";
     }
+    std::string When() const { return FromServices ? "services" : DuringFirst ? "first" : "after"; }
 
     std::string Text() const {
         std::ostringstream out;
-        out << "loader " << Loader << ", ender " << Ender << " by " << How() << " after "
-            << AfterMs << " ms" << (DuringFirst ? " from the load" : "") << ", main "
-            << (MainAsks ? "asks" : "does not ask") << (Long ? ", a long pass-through" : "");
+        out << "loader " << Loader << ", ender " << Ender << " by " << How() << " after " << AfterMs
+            << " ms"
+            << (FromServices  ? " from the services' start"
+                : DuringFirst ? " from the load"
+                              : "")
+            << ", main " << (MainAsks ? "asks" : "does not ask")
+            << (Long ? ", a long pass-through" : "");
         return out.str();
     }
 };
@@ -385,26 +499,22 @@ struct TLogged {
     json Reply;
 };
 
-// The runs in four parts of 25, each over an installation of its own.
+// The runs in five parts of 25, each over an installation of its own.
 class GatewayEndTest : public InstalledGatewayTest, public ::testing::WithParamInterface<int> {
+public:
+    // The fifth part ends every run by a signal while the first request starts the services.
+    static constexpr int ServicesPart = 4;
+
 protected:
+    // The span after the services' library is loaded in which the end is timed: about the first
+    // request's rest on this build.
+    static constexpr int ServicesStartMs = 3000;
+    // Runs whose end met a first request in flight (it printed at the end).
+    int EndsInFirst = 0;
     static constexpr int Groups = 8;
     static constexpr int GroupSize = 3;
     static constexpr int AddsPerRun = 3;
-    static constexpr const char* SlowPath = "/api/send/slow";
     rtl::Ref<dbgate::IDBMechanism> Db;
-
-    void SetUp() override {
-        InstalledGatewayTest::SetUp();
-        // The far end of a slow pass-through: it answers after the delay its body names.
-        Server.Handle(taxsim::TRouteKey::ByPath(SlowPath), [](const taxsim::TRequest& request) {
-            const json body = json::parse(request.Body, nullptr, false);
-            taxsim::TAnswer answer = taxsim::TAnswer::Json(R"({"slow":true})");
-            if (body.is_object())
-                answer.Delay = std::chrono::milliseconds(body.value("delayMs", 0));
-            return answer;
-        });
-    }
 
     static std::string Name(const char* family, int k) {
         static const char* const given[] = {"甲", "乙", "丙", "丁", "戊"};
@@ -424,16 +534,6 @@ protected:
         request["nsrsbh"] = host::DefaultCompanyCode;
         request["sdyf"] = "202612";
         return request;
-    }
-
-    std::string SlowPassThrough(int delayMs) const {
-        return json{{"khdId", 20},
-                    {"url", SlowPath},
-                    {"header", Protect(R"({"encryption":false})")},
-                    {"body", Protect(json{{"delayMs", delayMs}}.dump())},
-                    {"nsrsbh", host::DefaultCompanyCode},
-                    {"sdyf", "202612"}}
-            .dump();
     }
 
     // The requests of one run: thread 0 adds, 1 updates, 2 and the main thread query, 3 passes
@@ -463,12 +563,15 @@ protected:
         // The loader's first request of each kind, before the end is timed: the end does not
         // meet the process's first request of a kind, which the gateway does not cover
         // (svcloader/README.md).
+        // With the end from the services' start, the query over the database is the first: it
+        // starts the services and the full environment in one request.
+        if (end.FromServices) line(5, query);
         line(5, "N " + SlowPassThrough(0));
         if (end.Long) {
             line(3, "N " + SlowPassThrough(20000 + static_cast<int>(random() % 10000)));
             return lines;
         }
-        line(5, query);
+        if (!end.FromServices) line(5, query);
         line(5, adding(AddsPerRun));
         line(5, updating(Groups / 2));
         for (int a = 0; a < AddsPerRun; ++a) line(0, adding(a));
@@ -553,6 +656,8 @@ protected:
             std::string what;
             int thread = -1, index = -1, ok = 0;
             words >> what >> thread >> index;
+            // When the ender saw the services' library: the end's timing, no request.
+            if (what == "services") continue;
             TLogged& entry = logged[{thread, index}];
             if (what == "start") {
                 entry.Started = true;
@@ -672,6 +777,19 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             end.SignalTarget = run / 4 % 8;
             end.DuringFirst = run % 8 == 7;
         }
+        if (GetParam() == ServicesPart) {
+            // The part of the services' start: a signal whose handler calls exit, while the
+            // loader's first request starts the services, every other time to the loader itself
+            // (inside that request), else to each thread of the process in turn.
+            end = TEndRun();
+            end.Loader = static_cast<int>(random() % 5);
+            end.Ender = (end.Loader + 1 + static_cast<int>(random() % 4)) % 5;
+            end.DuringFirst = end.FromServices = true;
+            end.AfterMs = static_cast<int>(random() % ServicesStartMs);
+            // The threads in the order of their ids: the main thread, then the workers 0 to 3.
+            const int loaderIndex = end.Loader == 4 ? 0 : end.Loader + 1;
+            end.SignalTarget = run % 2 == 0 ? loaderIndex : run / 2 % 12;
+        }
         SCOPED_TRACE("run " + std::to_string(run) + ": " + end.Text());
 
         const fs::path requests = Temp / "end-requests.txt", log = Temp / "end-log.txt",
@@ -680,11 +798,11 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
             std::ofstream out(requests, std::ios::binary);
             for (const std::string& line : Lines(run, end, random)) out << line << "\n";
         }
-        const int status = RunEndClient(
-            {Library().string(), requests.string(), log.string(), std::to_string(end.Loader),
-             std::to_string(end.Ender), end.How(), std::to_string(end.AfterMs),
-             end.MainAsks ? "1" : "0", end.DuringFirst ? "first" : "after"},
-            errors);
+        const int status =
+            RunEndClient({Library().string(), requests.string(), log.string(),
+                          std::to_string(end.Loader), std::to_string(end.Ender), end.How(),
+                          std::to_string(end.AfterMs), end.MainAsks ? "1" : "0", end.When()},
+                         errors);
         std::ifstream errorText(errors);
         const std::string error((std::istreambuf_iterator<char>(errorText)),
                                 std::istreambuf_iterator<char>());
@@ -703,12 +821,23 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
                 return entry.second.Started && !entry.second.Done;
             })) << "cut off without a request in flight";
         } else {
+            ASSERT_NE(status, -1) << "the program did not end: killed after the bound";
             ASSERT_EQ(status, 23) << error;
         }
 
         for (const auto& [request, entry] : logged)
             if (entry.Done)
                 EXPECT_TRUE(entry.Reply.is_object()) << request.first << " " << request.second;
+        // A first request the end met keeps working: answered, it answers success (the services
+        // it started and their temporary folder stay until the end has waited for it).
+        for (int index = 0; index < 4; ++index) {
+            const auto first = logged.find({5, index});
+            if (first == logged.end()) continue;
+            if (first->second.Done)
+                EXPECT_TRUE(first->second.Ok)
+                    << "first request " << index << ": " << first->second.Reply;
+            if (first->second.Started && !first->second.Done) ++EndsInFirst;
+        }
         if (end.Long) {
             // Cut off at the end's bound, long before the server answered.
             const auto pass = logged.find({3, 0});
@@ -719,6 +848,7 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
         CheckStore(run, end, logged);
         if (HasFailure()) break;
     }
+    std::printf("ends that met a first request in flight: %d of %d runs\n", EndsInFirst, Runs);
     // The store still serves requests.
     const TRun after = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
                            {Library().string(), "@requests", "@replies", "keep"},
@@ -729,12 +859,15 @@ TEST_P(GatewayEndTest, AProgramEndsWhileItsThreadsAreInsideRequests) {
               static_cast<size_t>(std::stoi(Text("SELECT COUNT(*) FROM NSRJCXXZB"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(FourParts, GatewayEndTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Parts, GatewayEndTest,
+                         ::testing::Range(0, GatewayEndTest::ServicesPart + 1));
 
 // The README's demo of the pass-through, run as it stands there: its command line, with the
 // installation and the port of the host's demo server over that installation (what `scripts/run`
 // prints), must end with the demo server's answer.
 TEST_F(InstalledGatewayTest, TheReadmesDemoRecipeReachesTheDemoServer) {
+    // The demo is a Python program that loads the gateway.
+    if (std::string(ULV_PYTHON_SKIP).size() > 0) GTEST_SKIP() << ULV_PYTHON_SKIP;
     LayOut("demo");
     const host::TDemoServerTls tls = host::DemoServerTls(Root);
     host::TEmbeddedServer demo(Key, host::ShippedDemoAccount, host::ShippedDemoPassword, "", "", {},

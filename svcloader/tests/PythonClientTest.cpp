@@ -14,6 +14,7 @@
 namespace {
 
 TEST(PythonClientTest, APythonProgramRunsTheWholeCycleTwice) {
+    if (std::string(ULV_PYTHON_SKIP).size() > 0) GTEST_SKIP() << ULV_PYTHON_SKIP;
     testsupport::TFixtureInstall install;
     install.AddFile(buildpaths::BuildPath(ULV_SVCLOADER_SO), host::ClientEntry);
     // The rendezvous lies beside the gateway, as in an installation: the gateway finds it there.

@@ -13,15 +13,19 @@
  * exit(23), to the thread K (modulo their number) of the process's threads in the order of their
  * ids, the gateway's own included; a thread that blocks the signal keeps it pending, so after
  * 2 s it goes to the process. WHEN "first" (default "after") counts AFTER_MS from the load, before
- * the loader's lines: the end may come while the process's first requests run. A thread that is
+ * the loader's lines: the end may come while the process's first requests run; "services" counts
+ * it from the moment the client's service library (Common/libsvclib.so, which the first request
+ * starts) is loaded, so that the end comes while the services start (ENDER is not LOADER then;
+ * the log holds "services T" when the ender saw it). A thread that is
  * inside a request then ends the program as soon as the request has returned (a signal's handler
  * does not wait); a thread that has sent all its lines waits.
  * Each request is written to LOG before it is sent ("start T I") and after its reply ("done T I
  * OK <reply>"), each line with one write, so that nothing is lost to buffers at the end. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <dirent.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdbool.h>
@@ -46,7 +50,7 @@ static const char* LibraryPath;
 static TLines Work[Threads + 1];
 static int Log = -1;
 static int Loader, Ender, AfterMs;
-static bool ReturnFromMain, MainAsks, EndDuringFirst;
+static bool ReturnFromMain, MainAsks, EndDuringFirst, EndFromServices;
 static int SignalTarget = -1;
 
 static pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
@@ -134,7 +138,7 @@ static void SetEndAt(void) {
 /* Tells the others that the manager is there (or not). */
 static void Announce(bool loaded) {
     pthread_mutex_lock(&Lock);
-    if (!EndDuringFirst) SetEndAt();
+    if (!EndFromServices) SetEndAt();
     Ready = true;
     Failed = !loaded;
     pthread_cond_broadcast(&Loaded);
@@ -206,9 +210,32 @@ static void SignalThread(void) {
     Pause(2000);
 }
 
+static int FindServices(struct dl_phdr_info* info, size_t size, void* data) {
+    (void)size;
+    (void)data;
+    const char* name = info->dlpi_name;
+    const size_t length = name != NULL ? strlen(name) : 0;
+    static const char Services[] = "/Common/libsvclib.so";
+    return length >= sizeof Services - 1 &&
+           strcmp(name + length - (sizeof Services - 1), Services) == 0;
+}
+
+/* The ender times the end from the services' start: it waits until their library is loaded. */
+static void WaitForServices(int thread) {
+    while (dl_iterate_phdr(&FindServices, NULL) == 0) {
+        struct timespec pause = {0, 200000L};
+        nanosleep(&pause, NULL);
+    }
+    LogLine(thread, 0, "services", -1, NULL);
+    pthread_mutex_lock(&Lock);
+    SetEndAt();
+    pthread_mutex_unlock(&Lock);
+}
+
 /* A thread's lines, then waiting; the ender ends the program when the end is due. */
 static int RunThread(int thread) {
     if (!WaitForManager(thread)) exit(3);
+    if (EndFromServices && thread == Ender) WaitForServices(thread);
     const bool asks = thread != MainThread || MainAsks;
     for (int index = 0;; ++index) {
         if (thread == Ender && EndIsDue()) {
@@ -258,7 +285,7 @@ int main(int argc, char** argv) {
     if (argc != 9 && argc != 10) {
         fprintf(stderr,
                 "usage: %s LIBRARY REQUESTS LOG LOADER ENDER exit|return|signalK AFTER_MS "
-                "MAIN_ASKS [after|first]\n",
+                "MAIN_ASKS [after|first|services]\n",
                 argv[0]);
         return 2;
     }
@@ -268,7 +295,8 @@ int main(int argc, char** argv) {
     ReturnFromMain = strcmp(argv[6], "return") == 0;
     AfterMs = atoi(argv[7]);
     MainAsks = strcmp(argv[8], "1") == 0;
-    EndDuringFirst = argc == 10 && strcmp(argv[9], "first") == 0;
+    EndFromServices = argc == 10 && strcmp(argv[9], "services") == 0;
+    EndDuringFirst = EndFromServices || (argc == 10 && strcmp(argv[9], "first") == 0);
     if (strncmp(argv[6], "signal", 6) == 0) {
         SignalTarget = atoi(argv[6] + 6);
         struct sigaction action;
@@ -278,7 +306,8 @@ int main(int argc, char** argv) {
         sigaction(SIGUSR1, &action, NULL);
     }
     if (Loader < 0 || Loader >= Threads || Ender < 0 || Ender >= Threads ||
-        (ReturnFromMain && Ender != MainThread) || AfterMs < 0 || SignalTarget < -1) {
+        (ReturnFromMain && Ender != MainThread) || AfterMs < 0 || SignalTarget < -1 ||
+        (EndFromServices && Ender == Loader)) {
         fprintf(stderr, "bad arguments\n");
         return 2;
     }

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include "rtl/Thread.h"
 #include "viewlib/controls/VertList.h"
 
 namespace payeeview {
@@ -45,7 +46,7 @@ TAddressPreloader::~TAddressPreloader() { Join(); }
 void TAddressPreloader::Start() {
     if (FRunning) return;
     FRunning = true;
-    FThread = std::thread([this] {
+    FThread = rtl::StartThread([this] {
         for (const QPointer<viewlib::TVertListControl>& control : FControls) {
             QStringList items;
             try {

@@ -41,6 +41,7 @@
 #include "rtl/Format.h"
 #include "rtl/TaxMLNamespace.h"
 #include "rtl/Text.h"
+#include "rtl/Thread.h"
 #include "svclib/IBaseFuncs.h"
 #include "svclib/IProgressView.h"
 #include "withholdcore/api/f_Ulv_YKYJ_JMXXIntf.h"
@@ -655,7 +656,7 @@ class TOutFile {
 public:
     explicit TOutFile(const std::string& path) : FStream(path, std::ios::binary | std::ios::trunc) {
         if (!FStream) throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
-        FWriter = std::thread([this] { WritePages(); });
+        FWriter = rtl::StartThread([this] { WritePages(); });
     }
     ~TOutFile() { Stop(); }
     TOutFile(const TOutFile&) = delete;

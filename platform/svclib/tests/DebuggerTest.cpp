@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "rtl/DateTime.h"
 #include "winapi/TempDir.h"
+#include "winapi/UserFolders.h"
 
 namespace svclib {
 namespace {
@@ -42,26 +43,37 @@ TEST(UserDataDirTest, SettingsInOrderOfPrecedence) {
     }
 }
 
-// The log goes to the user data named for the run, else beside the installation named for it,
-// else to the user's data folder.
+// The log goes to the user data named for the run, else beside the installation named for it or,
+// when none is named, the one a module of the process published (the gateway's), else to the
+// user's data folder.
 TEST(LogDirTest, FollowsTheInstallationInUse) {
     struct Case {
         const char* UserData;
         const char* Install;
+        const char* Published;
         const char* Expected;
     };
     const Case cases[] = {
-        {"/data/u", "/opt/ulv", "/data/u/log"},
-        {nullptr, "/opt/ulv", "/opt/ulv/log"},
-        {nullptr, "relative/ulv", "/home/x/.local/share/ulvkhd/log"},
-        {nullptr, nullptr, "/home/x/.local/share/ulvkhd/log"},
+        {"/data/u", "/opt/ulv", nullptr, "/data/u/log"},
+        {nullptr, "/opt/ulv", nullptr, "/opt/ulv/log"},
+        {nullptr, "relative/ulv", nullptr, "/home/x/.local/share/ulvkhd/log"},
+        {nullptr, nullptr, nullptr, "/home/x/.local/share/ulvkhd/log"},
+        {nullptr, nullptr, "/srv/ulv", "/srv/ulv/log"},
+        {nullptr, "/opt/ulv", "/srv/ulv", "/opt/ulv/log"},
+        {"/data/u", nullptr, "/srv/ulv", "/data/u/log"},
+        {nullptr, nullptr, "relative/ulv", "/home/x/.local/share/ulvkhd/log"},
     };
+    static const char owner = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
         TEnvGuard a("ULV_USER_DATA_DIR", c.UserData);
         TEnvGuard b("ULV_INSTALL_DIR", c.Install);
         TEnvGuard d("XDG_DATA_HOME", nullptr);
         TEnvGuard h("HOME", "/home/x");
+        if (c.Published) ASSERT_TRUE(winapi::PublishInstallationInUse(c.Published, &owner));
+        struct TWithdraw {
+            ~TWithdraw() { winapi::WithdrawInstallationInUse(&owner); }
+        } withdraw;
         EXPECT_EQ(LogDir(), std::filesystem::path(c.Expected));
         // The network exchanges' logs lie below it.
         EXPECT_EQ(winapi::NetworkLogDir(),

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "rtl/Thread.h"
 #include "winapi/Process.h"
 #include "winapi/TrackedChild.h"
 
@@ -44,6 +45,22 @@ TEST(TrackedChildTest, StopsItsOwnChildAndNoOtherOfTheSameName) {
     int status = 0;
     ::waitpid(stranger, &status, 0);
     std::filesystem::remove_all(folder);
+}
+
+// Started from one of our threads, which block every signal, a program still takes signals: a
+// reader the client ends with SIGTERM must see it.
+TEST(TrackedChildTest, AChildStartedFromOurThreadBlocksNoSignal) {
+    pid_t pid = -1;
+    rtl::StartThread([&] { pid = SpawnProgram("/bin/sleep", {"30"}); }).join();
+    ASSERT_GT(pid, 0);
+    std::string blocked;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; blocked.empty() && std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) blocked = line.substr(line.find_last_of(" \t") + 1);
+    EXPECT_EQ(blocked, "0000000000000000");
+    ::kill(pid, SIGKILL);
+    int ended = 0;
+    ::waitpid(pid, &ended, 0);
 }
 
 TEST(TrackedChildTest, WaitsForAChildThatEndsByItselfAndKeepsItsStatus) {
