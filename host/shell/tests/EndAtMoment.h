@@ -45,6 +45,8 @@ inline constexpr TMomentWatch MonthBeingCalculated{"正在计算工资薪金所�
 inline constexpr TMomentWatch DeclarationBeingSent{"正在发送申报信息", 0};
 // A report fill's imported incomes being saved, half of them written.
 inline constexpr TMomentWatch IncomeBeingSaved{"正在保存[", 0.5};
+// Persons being submitted to the tax server (报送).
+inline constexpr TMomentWatch PersonsBeingSubmitted{"正在发送报送", 0};
 // A workbook of persons being read.
 inline constexpr TMomentWatch PersonsBeingRead{"正在读取人员信息", 0};
 // The month's declaration feedback being asked of the tax server.

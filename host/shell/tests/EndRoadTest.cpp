@@ -60,8 +60,9 @@ constexpr int ImportedRows = 200;
 constexpr int ImportedFirst = 1000;
 
 // Import: the persons of a workbook saved; Read: the workbook read; Choose: the import's file
-// dialog open; Income: the month's annual bonuses imported into their report fill, being saved.
-enum class TWork { Import, Read, Choose, Income, Calc, Declare, Feedback };
+// dialog open; Income: the month's annual bonuses imported into their report fill, being saved;
+// Submit: a person added by the editor being submitted (报送).
+enum class TWork { Import, Read, Choose, Income, Submit, Calc, Declare, Feedback };
 
 struct TEndCase {
     const char* Name;
@@ -76,6 +77,7 @@ constexpr TEndCase Cases[] = {
     {"CloseDuringRead", TEnd::Close, TWork::Read, true},
     {"CloseInTheFileDialog", TEnd::Close, TWork::Choose, true},
     {"CloseDuringIncomeSave", TEnd::Close, TWork::Income, true},
+    {"CloseDuringSubmit", TEnd::Close, TWork::Submit, true},
     {"CloseDuringCalc", TEnd::Close, TWork::Calc, true},
     {"CloseDuringDeclare", TEnd::Close, TWork::Declare, true},
     {"CloseDuringFeedback", TEnd::Close, TWork::Feedback, true},
@@ -213,6 +215,17 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
             ASSERT_NO_FATAL_FAILURE(ImportIncomeBook(*Host, 1, bonuses, PreparedRows));
             break;
         }
+        case TWork::Submit: {
+            QWidget* persons = Persons();
+            ASSERT_NE(persons, nullptr);
+            ASSERT_TRUE(Host->AddPerson(persons, QStringLiteral("钱晓东"),
+                                        QString::fromStdString(Id("11010519870607003"))))
+                << ::testing::PrintToString(Host->Boxes);
+            Host->Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+            end = std::make_unique<TEndAtMoment>(Host->App(), c->End, PersonsBeingSubmitted);
+            Click(persons, "btnBSDJ");
+            break;
+        }
         case TWork::Calc: {
             QWidget* main = Host->MainView();
             ASSERT_NE(main, nullptr);
@@ -271,10 +284,14 @@ std::string Saved(const fs::path& database, TWork work) {
         case TWork::Read:
         case TWork::Choose:
             return StoreValue(database, "SELECT COUNT(*) FROM NSRJCXXZB");
-        case TWork::Income:
+        case TWork::Submit:
+            // The persons, and those waiting for the submission's feedback.
             return StoreValue(database,
-                              "SELECT (SELECT COUNT(*) FROM Ulv_YKYJ_GZXJB) + "
-                              "(SELECT COUNT(*) FROM Ulv_YKYJ_FGZXJB)");
+                              "SELECT COUNT(*), SUM(CASE WHEN SBZT = 1 THEN 1 ELSE 0 END) "
+                              "FROM NSRJCXXZB");
+        case TWork::Income:
+            // The annual bonuses' rows.
+            return StoreValue(database, "SELECT COUNT(*) FROM Ulv_YKYJ_QNJMXB");
         case TWork::Calc:
             // The month's wage rows, and those still waiting for their tax.
             return StoreValue(database, "SELECT COUNT(*), SUM(GXBZ) FROM Ulv_YKYJ_GZXJB");
@@ -339,6 +356,10 @@ bool RunCase(const TEndCase& c, const fs::path& prepared, const fs::path& prepar
             break;
         case TWork::Income:
             whole = std::to_string(std::stoi(before) + PreparedRows);
+            break;
+        case TWork::Submit:
+            // The person added, submitted and waiting for the feedback.
+            whole = std::to_string(PreparedRows + 1) + "|1";
             break;
         case TWork::Calc: {
             const std::string rows = std::to_string(PreparedRows);
