@@ -68,6 +68,8 @@ public:
     // Whether the X server showed the progress window of the moment after the close: a window
     // Qt counts as shown may still be missing from the screen.
     bool ShownOnScreen() const { return FShownOnScreen; }
+    // Whether the window manager's close came to the main window while the work ran.
+    bool CloseCame() const { return FCloseCame; }
     // The captions of the progress windows the watch saw, for a moment that never came.
     const std::string& Seen() const { return FSeen; }
 
@@ -104,8 +106,12 @@ private:
         }
         switch (FEnd) {
             case TEnd::Close:
-                // The title bar's close button: the window manager asks the window to close.
-                CloseByWindowManager(FApp.Frame());
+                // The title bar's close button: the window manager asks the window to close. The
+                // work waits here until the request has come to the window: a short work would
+                // otherwise be over before it came.
+                FTimer.stop();
+                FCloseCame = CloseByWindowManager(FApp.Frame());
+                FTimer.start();
                 break;
             case TEnd::Term:
                 ::kill(::getpid(), SIGTERM);
@@ -125,6 +131,7 @@ private:
     bool FEnded = false;
     QPointer<QWidget> FProgress;
     bool FShownOnScreen = false;
+    bool FCloseCame = false;
     std::string FSeen;
 };
 

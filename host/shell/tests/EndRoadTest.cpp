@@ -185,12 +185,11 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
             ASSERT_NE(persons, nullptr);
             if (c->Work == TWork::Choose) {
                 Host->Dialogs.Expect("导入Excel文件", [&, choose = Choose(book)](QWidget* d) {
-                    closedInDialog = CloseByWindowManager(Host->App().Frame());
                     if (::write(STDERR_FILENO, EndingLine,
                                 std::char_traits<char>::length(EndingLine)) < 0) {
                     }
                     // The window manager's close reaches the frame while the dialog is open.
-                    WaitFor([&] { return Host->App().Frame().CloseWaiting(); }, 3000);
+                    closedInDialog = CloseByWindowManager(Host->App().Frame());
                     choose(d);
                 });
             } else {
@@ -264,6 +263,8 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
     }
     EXPECT_TRUE(RunLoopUntil([&] { return !Host->App().Frame().isVisible(); }, 60000))
         << ::testing::PrintToString(Host->Boxes) << ShownWindows();
+    EXPECT_TRUE(end ? end->CloseCame() : closedInDialog)
+        << "the window manager's close never came to the main window";
     if (end)
         EXPECT_TRUE(end->ShownOnScreen())
             << "the work's progress window never came on the screen; progress seen: "
