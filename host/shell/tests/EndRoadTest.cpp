@@ -304,12 +304,22 @@ std::string Saved(const fs::path& database, TWork work) {
     return {};
 }
 
+// The failures the running test has had: a case after a failed one is judged by its own.
+int FailuresSoFar() {
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failures += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failures;
+}
+
 // Runs the case over a copy of the prepared installation and checks how it ended and what the
 // store holds; false when it did not pass.
 bool RunCase(const TEndCase& c, const fs::path& prepared, const fs::path& preparedUserData,
              const fs::path& where) {
     SCOPED_TRACE(c.Name);
-    const bool failedBefore = ::testing::Test::HasFailure();
+    const int failedBefore = FailuresSoFar();
     const fs::path root = where / "install";
     const fs::path userData = where / "user";
     fs::remove_all(where);
@@ -382,14 +392,14 @@ bool RunCase(const TEndCase& c, const fs::path& prepared, const fs::path& prepar
         EXPECT_EQ(after, whole) << "before " << before;
     else
         EXPECT_TRUE(after == before || after == whole) << before << " then " << after;
-    if (::testing::Test::HasFailure() == failedBefore) {
+    if (FailuresSoFar() == failedBefore) {
         const TStageRun again =
             RunStage("EndStage.StartsAgain",
                      {{InstallVariable, root.string()}, {UserDataVariable, userData.string()}});
         EXPECT_EQ(again.Code, 0) << again.Output;
         EXPECT_NE(again.Output.find("[  PASSED  ] 1 test"), std::string::npos) << again.Output;
     }
-    const bool passed = ::testing::Test::HasFailure() == failedBefore;
+    const bool passed = FailuresSoFar() == failedBefore;
     if (passed) fs::remove_all(where);
     return passed;
 }
