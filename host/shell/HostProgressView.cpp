@@ -31,6 +31,19 @@ QString Counted(const std::string& caption, int32_t pos, int32_t max) {
     return out;
 }
 
+// The progress window. Shown again it gets a new native window: a window mapped again a moment
+// after it was unmapped races the window manager's withdrawal of it, which may then never manage
+// it, and the window stays unmapped on the screen while it counts as shown (a token check hides
+// the shared view and the declaration shows it again milliseconds later).
+class TProgressWindow : public QDialog {
+public:
+    using QDialog::QDialog;
+    void ShowAnew() {
+        if (!isVisible() && testAttribute(Qt::WA_WState_Created)) destroy();
+        show();
+    }
+};
+
 }  // namespace
 
 THostProgressView::THostProgressView(int runIntervalMs) : FRun(std::make_unique<QTimer>()) {
@@ -52,7 +65,7 @@ QDialog* THostProgressView::EnsureWindow() {
     if (!app || !qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread())
         return nullptr;
     if (FWindow) return FWindow;
-    FWindow = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    FWindow = new TProgressWindow(nullptr, Qt::Dialog | Qt::WindowTitleHint);
     FWindow->setObjectName(WindowName);
     // The work runs in the GUI thread and pumps events for the bar and 取消: the windows behind
     // take no input meanwhile, or a click there would start a second action inside the first.
@@ -160,7 +173,7 @@ void THostProgressView::EndSubRange() {
 
 void THostProgressView::Show() {
     if (!EnsureWindow()) return;
-    FWindow->show();
+    static_cast<TProgressWindow*>(FWindow.data())->ShowAnew();
     Update();
 }
 

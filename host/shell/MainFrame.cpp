@@ -3,6 +3,7 @@
 #include "host/InstallLayout.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -23,7 +24,64 @@
 #include "HostProgressView.h"
 #include "hostlib/ParamString.h"
 
+#if defined(ULV_WITH_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#define ULV_HAVE_XCB 1
+#endif
+
 namespace host {
+
+// A window manager's close (the title bar's button, a pager, the desktop's "close window") is a
+// WM_DELETE_WINDOW message. While a modal window is open (a dialog, a progress window of work in
+// the GUI thread) Qt drops it for the windows the modal one blocks, so the clerk's close would be
+// lost; the frame holds it instead.
+class TDesktopCloseFilter : public QAbstractNativeEventFilter {
+public:
+    explicit TDesktopCloseFilter(TMainFrame& frame) : FFrame(frame) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#ifdef ULV_HAVE_XCB
+        if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (m->format != 32 || m->window != FFrame.internalWinId() || !KnowAtoms()) return false;
+        if (m->type != FProtocols || m->data.data32[0] != FDeleteWindow) return false;
+        FFrame.HoldClose();
+        return true;
+#else
+        (void)type;
+        (void)message;
+        return false;
+#endif
+    }
+
+private:
+#ifdef ULV_HAVE_XCB
+    bool KnowAtoms() {
+        if (FProtocols != XCB_NONE) return true;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c) return false;
+        const auto intern = [c](std::string_view name) -> xcb_atom_t {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+            std::free(reply);
+            return atom;
+        };
+        FDeleteWindow = intern("WM_DELETE_WINDOW");
+        FProtocols = intern("WM_PROTOCOLS");
+        return FProtocols != XCB_NONE && FDeleteWindow != XCB_NONE;
+    }
+
+    xcb_atom_t FProtocols = XCB_NONE;
+    xcb_atom_t FDeleteWindow = XCB_NONE;
+#endif
+    TMainFrame& FFrame;
+};
 
 namespace {
 
@@ -54,10 +112,13 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     // loop may be waiting inside the work.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (!FCloseWaiting || Working() || QThread::currentThread()->loopLevel() > 1) return;
+            if (!FCloseWaiting || MustWaitToClose()) return;
             FCloseWaiting = false;
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         });
+    FDesktopClose = std::make_unique<TDesktopCloseFilter>(*this);
+    if (auto* app = QCoreApplication::instance())
+        app->installNativeEventFilter(FDesktopClose.get());
     setWindowTitle(QString::fromLatin1(ProductCode));
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -103,6 +164,9 @@ TMainFrame::TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* 
     connect(FNavigation, &QListWidget::itemActivated, this, open);
     connect(FNavigation, &QListWidget::itemClicked, this, open);
 }
+
+// The filter takes itself out of the application as it goes.
+TMainFrame::~TMainFrame() = default;
 
 QWidget* TMainFrame::Container() const { return FContainer; }
 
@@ -327,12 +391,16 @@ bool TMainFrame::Working() {
     return false;
 }
 
+bool TMainFrame::MustWaitToClose() {
+    return Working() || QGuiApplication::modalWindow() || QThread::currentThread()->loopLevel() > 1;
+}
+
 void TMainFrame::closeEvent(QCloseEvent* e) {
     // Closed from the events a page's work pumps, the page would be freed under the work's feet
-    // (a page's deferred delete runs at the next pump of the work). The close waits for the
-    // event loop to be about to wait with no page at work: only a loop at rest waits, a pump
-    // inside work does not.
-    if (FCloseWaiting || Working()) {
+    // (a page's deferred delete runs at the next pump of the work); so would the page a dialog
+    // waits in. The close waits for the event loop to be about to wait with no page at work and
+    // no dialog open: only a loop at rest waits, a pump inside work does not.
+    if (FCloseWaiting || MustWaitToClose()) {
         e->ignore();
         FCloseWaiting = true;
         return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,12 @@ struct TFrameHandlers {
 // The frame's first size on a screen whose work area is `workArea` (invalid: unknown).
 QSize FrameSizeFor(const QSize& workArea);
 
+class TDesktopCloseFilter;
+
 class TMainFrame : public QMainWindow {
 public:
     TMainFrame(THostWindows& windows, TFrameHandlers handlers, QWidget* parent = nullptr);
+    ~TMainFrame() override;
 
     THandle Handle() const { return FHandle; }
     THandle ContainerHandle() const { return FContainerHandle; }
@@ -73,8 +77,14 @@ public:
     // A page is at work while it pumps the events itself: it holds hostlib::PageBusyProperty, or
     // a progress window of the host shows.
     bool Working();
+    // A close must wait: a page works, or a modal window (a dialog, a progress window) is open
+    // and whatever opened it waits for it further up the stack.
+    bool MustWaitToClose();
     // A close asked for while a page was at work, held until the work has ended.
     bool CloseWaiting() const { return FCloseWaiting; }
+    // The desktop asked the frame to close while a modal window blocks it: the windowing system
+    // drops such a close, so it is held here and done once the work has ended.
+    void HoldClose() { FCloseWaiting = true; }
     // Closes each page but `keep`, the one shown first, and forgets it. A page that refuses
     // (an edit it can't end) is shown and stays; false then, and the pages after it stay too.
     bool CloseOtherPages(THandle keep = NoWindow);
@@ -130,6 +140,8 @@ private:
     // The page the frame is closing: its closed notice names no page.
     QPointer<QWidget> FClosing;
     bool FCloseWaiting = false;
+    // Hears the desktop's close requests the windowing system would drop.
+    std::unique_ptr<TDesktopCloseFilter> FDesktopClose;
     int FFrameFunctionNotices = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWindow>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "../HostApp.h"
+#include "XDesktop.h"
 
 namespace host::qttest {
 
@@ -41,6 +43,14 @@ inline constexpr TMomentWatch PersonsBeingSaved{"正在保存人员信息", 0.5}
 inline constexpr TMomentWatch MonthBeingCalculated{"正在计算工资薪金所得税款", 0.5};
 // The month's declaration on its way to the tax server.
 inline constexpr TMomentWatch DeclarationBeingSent{"正在发送申报信息", 0};
+// A report fill's imported incomes being saved, half of them written.
+inline constexpr TMomentWatch IncomeBeingSaved{"正在保存[", 0.5};
+// Persons being submitted to the tax server (报送).
+inline constexpr TMomentWatch PersonsBeingSubmitted{"正在发送报送", 0};
+// A workbook of persons being read.
+inline constexpr TMomentWatch PersonsBeingRead{"正在读取人员信息", 0};
+// The month's declaration feedback being asked of the tax server.
+inline constexpr TMomentWatch FeedbackBeingFetched{"正在获取反馈", 0};
 
 class TEndAtMoment {
 public:
@@ -55,12 +65,18 @@ public:
 
     // Whether the end was made (only a close lets the stage see it).
     bool Ended() const { return FEnded; }
+    // Whether the X server showed the progress window of the moment after the close: a window
+    // Qt counts as shown may still be missing from the screen.
+    bool ShownOnScreen() const { return FShownOnScreen; }
+    // Whether the window manager's close came to the main window while the work ran.
+    bool CloseCame() const { return FCloseCame; }
     // The captions of the progress windows the watch saw, for a moment that never came.
     const std::string& Seen() const { return FSeen; }
 
 private:
     bool InFlight() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
+            FProgress = w;
             auto* bar = w->isVisible() ? w->findChild<QProgressBar*>() : nullptr;
             if (!bar) continue;
             bool captioned = false;
@@ -76,16 +92,26 @@ private:
     }
 
     void Watch() {
-        if (FEnded || !InFlight()) return;
+        // After a close the work goes on: its window is watched until the screen shows it.
+        if (FEnded) {
+            FShownOnScreen = FProgress && MappedOnScreen(FProgress);
+            if (FShownOnScreen || !FProgress || !FProgress->isVisible()) FTimer.stop();
+            return;
+        }
+        if (!InFlight()) return;
         FEnded = true;
-        FTimer.stop();
+        if (FEnd != TEnd::Close) FTimer.stop();
         // One write: nothing of it waits in a buffer when the process ends.
         if (::write(STDERR_FILENO, EndingLine, std::char_traits<char>::length(EndingLine)) < 0) {
         }
         switch (FEnd) {
             case TEnd::Close:
-                // The title bar's close button: the window manager asks the window to close.
-                if (QWindow* window = FApp.Frame().windowHandle()) window->close();
+                // The title bar's close button: the window manager asks the window to close. The
+                // work waits here until the request has come to the window: a short work would
+                // otherwise be over before it came.
+                FTimer.stop();
+                FCloseCame = CloseByWindowManager(FApp.Frame());
+                FTimer.start();
                 break;
             case TEnd::Term:
                 ::kill(::getpid(), SIGTERM);
@@ -103,6 +129,9 @@ private:
     TMomentWatch FMoment;
     QTimer FTimer;
     bool FEnded = false;
+    QPointer<QWidget> FProgress;
+    bool FShownOnScreen = false;
+    bool FCloseCame = false;
     std::string FSeen;
 };
 

@@ -1,14 +1,16 @@
 // The host ended while a clerk's work runs, each way a desktop ends a program: the window
 // manager closes the main window, SIGTERM, or exit() on another thread than the one at work.
-// The work: a workbook of persons being saved, the month's tax being calculated, the month's
-// declaration on its way to the tax server. Each case is a process of its own over a copy of
-// one prepared installation; afterwards the process ended as it was ended (nothing for the
-// sanitizers to report), the database is whole and holds what was being saved all or nothing,
-// and the host starts on it again.
+// The work: a workbook of persons being read or saved, the month's tax being calculated, the
+// month's declaration on its way to the tax server and its feedback being fetched; the close
+// also comes while the import's file dialog is open. Each case is a process of its own over a
+// copy of one prepared installation; afterwards the process ended as it was ended (nothing for
+// the sanitizers to report), the database is whole and holds what was being saved all or
+// nothing, and the host starts on it again. A close is held until the work has ended: the host
+// then ends with 0, the work done whole, and the work's progress window was on the screen.
 //
-// The suite runs one case of each end and each work; ULV_END_ROAD_SWEEP=1 runs every end at
-// every work (or the cases it names, "TermDuringCalc,ExitDuringImport"), ULV_END_ROAD_RUNS=N
-// times each, and prints the counts.
+// The suite runs every close and one case of each other end; ULV_END_ROAD_SWEEP=1 runs every
+// end at every work (or the cases it names, "TermDuringCalc,ExitDuringImport"),
+// ULV_END_ROAD_RUNS=N times each, and prints the counts.
 #include <gtest/gtest.h>
 
 #include "DemoHost.h"
@@ -19,6 +21,7 @@
 #include "RoadFigures.h"
 #include "StageHost.h"
 #include "StoreRows.h"
+#include "XDesktop.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -56,7 +59,10 @@ constexpr int PreparedRows = 200;
 constexpr int ImportedRows = 200;
 constexpr int ImportedFirst = 1000;
 
-enum class TWork { Import, Calc, Declare };
+// Import: the persons of a workbook saved; Read: the workbook read; Choose: the import's file
+// dialog open; Income: the month's annual bonuses imported into their report fill, being saved;
+// Submit: a person added by the editor being submitted (报送).
+enum class TWork { Import, Read, Choose, Income, Submit, Calc, Declare, Feedback };
 
 struct TEndCase {
     const char* Name;
@@ -67,9 +73,14 @@ struct TEndCase {
 };
 
 constexpr TEndCase Cases[] = {
-    {"CloseDuringImport", TEnd::Close, TWork::Import, false},
+    {"CloseDuringImport", TEnd::Close, TWork::Import, true},
+    {"CloseDuringRead", TEnd::Close, TWork::Read, true},
+    {"CloseInTheFileDialog", TEnd::Close, TWork::Choose, true},
+    {"CloseDuringIncomeSave", TEnd::Close, TWork::Income, true},
+    {"CloseDuringSubmit", TEnd::Close, TWork::Submit, true},
     {"CloseDuringCalc", TEnd::Close, TWork::Calc, true},
-    {"CloseDuringDeclare", TEnd::Close, TWork::Declare, false},
+    {"CloseDuringDeclare", TEnd::Close, TWork::Declare, true},
+    {"CloseDuringFeedback", TEnd::Close, TWork::Feedback, true},
     {"TermDuringImport", TEnd::Term, TWork::Import, false},
     {"TermDuringCalc", TEnd::Term, TWork::Calc, false},
     {"TermDuringDeclare", TEnd::Term, TWork::Declare, true},
@@ -150,18 +161,68 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
     Host->ExpectLogin();
     ASSERT_NO_FATAL_FAILURE(Host->Start());
     std::unique_ptr<TEndAtMoment> end;
+    // The close made while the import's file dialog is open.
+    bool closedInDialog = false;
+    // The declaration view over the month's wages, calculated.
+    const auto declareView = [&]() -> QPushButton* {
+        QWidget* main = Host->MainView();
+        if (!main) return nullptr;
+        Click(main, "btnTaxCalc");
+        EXPECT_TRUE(WaitFor([&] { return VisibleChild<QWidget>(main, "frm_YKYJCalcTax"); }, 60000))
+            << ::testing::PrintToString(Host->Boxes);
+        QWidget* declare = Host->DeclareView(main);
+        auto* action = declare ? Child<QPushButton>(declare, "btnTwo") : nullptr;
+        EXPECT_TRUE(action && action->text() == QStringLiteral("发送申报"));
+        return action;
+    };
     switch (c->Work) {
-        case TWork::Import: {
+        case TWork::Import:
+        case TWork::Read:
+        case TWork::Choose: {
             const fs::path book = FromTemplate(
                 Root, "人员信息.xls", Employees(ImportedFirst, ImportedRows), "导入-更多员工.xls");
             QWidget* persons = Persons();
             ASSERT_NE(persons, nullptr);
-            Host->Dialogs.Expect("导入Excel文件", Choose(book));
+            if (c->Work == TWork::Choose) {
+                Host->Dialogs.Expect("导入Excel文件", [&, choose = Choose(book)](QWidget* d) {
+                    if (::write(STDERR_FILENO, EndingLine,
+                                std::char_traits<char>::length(EndingLine)) < 0) {
+                    }
+                    // The window manager's close reaches the frame while the dialog is open.
+                    closedInDialog = CloseByWindowManager(Host->App().Frame());
+                    choose(d);
+                });
+            } else {
+                Host->Dialogs.Expect("导入Excel文件", Choose(book));
+            }
+            if (c->Work == TWork::Read)
+                end = std::make_unique<TEndAtMoment>(Host->App(), c->End, PersonsBeingRead);
             Pick(Child<QWidget>(persons, "btnImport"), 0);
             QWidget* result = ImportResult(persons, *Host, ImportedRows);
             ASSERT_NE(result, nullptr);
-            end = std::make_unique<TEndAtMoment>(Host->App(), c->End, PersonsBeingSaved);
+            if (c->Work == TWork::Import)
+                end = std::make_unique<TEndAtMoment>(Host->App(), c->End, PersonsBeingSaved);
             ASSERT_TRUE(ClickCaption(result, QStringLiteral("提交数据")));
+            break;
+        }
+        case TWork::Income: {
+            const std::vector<TCells> staff = Employees(0, PreparedRows);
+            const fs::path bonuses =
+                FromTemplate(Root, "综合所得预扣预缴-全年一次性奖金.xls",
+                             IncomeRows(staff, {{"本期收入", "6000.00"}}), "导入-奖金.xls");
+            end = std::make_unique<TEndAtMoment>(Host->App(), c->End, IncomeBeingSaved);
+            ASSERT_NO_FATAL_FAILURE(ImportIncomeBook(*Host, 1, bonuses, PreparedRows));
+            break;
+        }
+        case TWork::Submit: {
+            QWidget* persons = Persons();
+            ASSERT_NE(persons, nullptr);
+            ASSERT_TRUE(Host->AddPerson(persons, QStringLiteral("钱晓东"),
+                                        QString::fromStdString(Id("11010519870607003"))))
+                << ::testing::PrintToString(Host->Boxes);
+            Host->Dialogs.Expect("报送", [](QWidget* w) { Answer(w, QMessageBox::Yes); });
+            end = std::make_unique<TEndAtMoment>(Host->App(), c->End, PersonsBeingSubmitted);
+            Click(persons, "btnBSDJ");
             break;
         }
         case TWork::Calc: {
@@ -172,25 +233,27 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
             break;
         }
         case TWork::Declare: {
-            QWidget* main = Host->MainView();
-            ASSERT_NE(main, nullptr);
-            Click(main, "btnTaxCalc");
-            ASSERT_TRUE(
-                WaitFor([&] { return VisibleChild<QWidget>(main, "frm_YKYJCalcTax"); }, 60000))
-                << ::testing::PrintToString(Host->Boxes);
-            QWidget* declare = Host->DeclareView(main);
-            ASSERT_NE(declare, nullptr);
-            auto* send = Child<QPushButton>(declare, "btnTwo");
+            QPushButton* send = declareView();
             ASSERT_NE(send, nullptr);
-            ASSERT_EQ(send->text(), QStringLiteral("发送申报"));
             end = std::make_unique<TEndAtMoment>(Host->App(), c->End, DeclarationBeingSent);
             QTest::mouseClick(send, Qt::LeftButton);
             break;
         }
+        case TWork::Feedback: {
+            QPushButton* action = declareView();
+            ASSERT_NE(action, nullptr);
+            QTest::mouseClick(action, Qt::LeftButton);
+            ASSERT_TRUE(
+                WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 60000))
+                << ::testing::PrintToString(Host->Boxes);
+            end = std::make_unique<TEndAtMoment>(Host->App(), c->End, FeedbackBeingFetched);
+            QTest::mouseClick(action, Qt::LeftButton);
+            break;
+        }
     }
     // The work may run on from the event loop after the gesture.
-    EXPECT_TRUE(WaitFor([&] { return end->Ended(); }, 120000))
-        << "the work never came in flight; progress seen: " << end->Seen()
+    EXPECT_TRUE(WaitFor([&] { return end ? end->Ended() : closedInDialog; }, 120000))
+        << "the work never came in flight; progress seen: " << (end ? end->Seen() : "")
         << ::testing::PrintToString(Host->Boxes);
     // Only a close goes on here: the host ends once its main window is gone. The others end
     // the process while its events go on.
@@ -200,6 +263,12 @@ TEST_F(EndStage, EndsWhileItsWorkRuns) {
     }
     EXPECT_TRUE(RunLoopUntil([&] { return !Host->App().Frame().isVisible(); }, 60000))
         << ::testing::PrintToString(Host->Boxes) << ShownWindows();
+    EXPECT_TRUE(end ? end->CloseCame() : closedInDialog)
+        << "the window manager's close never came to the main window";
+    if (end)
+        EXPECT_TRUE(end->ShownOnScreen())
+            << "the work's progress window never came on the screen; progress seen: "
+            << end->Seen();
 }
 
 // The host started again on what the case left, to its persons.
@@ -213,15 +282,36 @@ TEST_F(EndStage, StartsAgain) {
 std::string Saved(const fs::path& database, TWork work) {
     switch (work) {
         case TWork::Import:
+        case TWork::Read:
+        case TWork::Choose:
             return StoreValue(database, "SELECT COUNT(*) FROM NSRJCXXZB");
+        case TWork::Submit:
+            // The persons, and those waiting for the submission's feedback.
+            return StoreValue(database,
+                              "SELECT COUNT(*), SUM(CASE WHEN SBZT = 1 THEN 1 ELSE 0 END) "
+                              "FROM NSRJCXXZB");
+        case TWork::Income:
+            // The annual bonuses' rows.
+            return StoreValue(database, "SELECT COUNT(*) FROM Ulv_YKYJ_QNJMXB");
         case TWork::Calc:
             // The month's wage rows, and those still waiting for their tax.
             return StoreValue(database, "SELECT COUNT(*), SUM(GXBZ) FROM Ulv_YKYJ_GZXJB");
         case TWork::Declare:
+        case TWork::Feedback:
             return StoreValue(database,
                               "SELECT COUNT(*), SUM(SBBZ), SUM(SBFKBZ) FROM Ulv_YKYJ_SBZB");
     }
     return {};
+}
+
+// The failures the running test has had: a case after a failed one is judged by its own.
+int FailuresSoFar() {
+    const ::testing::TestResult* result =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failures += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failures;
 }
 
 // Runs the case over a copy of the prepared installation and checks how it ended and what the
@@ -229,7 +319,7 @@ std::string Saved(const fs::path& database, TWork work) {
 bool RunCase(const TEndCase& c, const fs::path& prepared, const fs::path& preparedUserData,
              const fs::path& where) {
     SCOPED_TRACE(c.Name);
-    const bool failedBefore = ::testing::Test::HasFailure();
+    const int failedBefore = FailuresSoFar();
     const fs::path root = where / "install";
     const fs::path userData = where / "user";
     fs::remove_all(where);
@@ -268,32 +358,48 @@ bool RunCase(const TEndCase& c, const fs::path& prepared, const fs::path& prepar
 
     EXPECT_EQ(StoreValue(database, "PRAGMA integrity_check"), "ok");
     const std::string after = Saved(database, c.Work);
+    std::string whole;
     switch (c.Work) {
-        case TWork::Import: {
-            const std::string all = std::to_string(std::stoi(before) + ImportedRows);
-            EXPECT_TRUE(after == before || after == all) << before << " then " << after;
+        case TWork::Import:
+        case TWork::Read:
+        case TWork::Choose:
+            whole = std::to_string(std::stoi(before) + ImportedRows);
             break;
-        }
+        case TWork::Income:
+            whole = std::to_string(std::stoi(before) + PreparedRows);
+            break;
+        case TWork::Submit:
+            // The person added, submitted and waiting for the feedback.
+            whole = std::to_string(PreparedRows + 1) + "|1";
+            break;
         case TWork::Calc: {
             const std::string rows = std::to_string(PreparedRows);
             EXPECT_EQ(before, rows + "|" + rows);
-            EXPECT_TRUE(after == before || after == rows + "|0") << before << " then " << after;
+            whole = rows + "|0";
             break;
         }
         case TWork::Declare:
-            // The month's record as it was, or marked as being sent (申报处理中) until the
-            // feedback says more.
-            EXPECT_TRUE(after == before || after == "1|2|5") << before << " then " << after;
+            // Marked as being sent (申报处理中) until the feedback says more.
+            whole = "1|2|5";
+            break;
+        case TWork::Feedback:
+            // Declared, the feedback stored.
+            whole = "1|2|3";
             break;
     }
-    if (::testing::Test::HasFailure() == failedBefore) {
+    // A close waits for the work: it is all there. The other ends leave it all or nothing.
+    if (c.End == TEnd::Close)
+        EXPECT_EQ(after, whole) << "before " << before;
+    else
+        EXPECT_TRUE(after == before || after == whole) << before << " then " << after;
+    if (FailuresSoFar() == failedBefore) {
         const TStageRun again =
             RunStage("EndStage.StartsAgain",
                      {{InstallVariable, root.string()}, {UserDataVariable, userData.string()}});
         EXPECT_EQ(again.Code, 0) << again.Output;
         EXPECT_NE(again.Output.find("[  PASSED  ] 1 test"), std::string::npos) << again.Output;
     }
-    const bool passed = ::testing::Test::HasFailure() == failedBefore;
+    const bool passed = FailuresSoFar() == failedBefore;
     if (passed) fs::remove_all(where);
     return passed;
 }

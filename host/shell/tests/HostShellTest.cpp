@@ -716,10 +716,13 @@ TEST_F(FrameMessageTest, ClosingTheOtherPagesReachesViewsAndStopsAtARefusal) {
 }
 
 // The main window closed from the events a page's work pumps (its progress window shows, or
-// the page holds the busy property): its pages stay while the work runs, even when a loop waits
-// meanwhile; once the work has ended and the loop waits, the window closes as asked.
+// the page holds the busy property) or while a dialog is open over it: its pages stay while the
+// work runs, even when a loop waits meanwhile; once the work has ended and the loop waits, the
+// window closes as asked.
 TEST_F(FrameMessageTest, ACloseDuringAPagesWorkWaitsForTheWorkToEnd) {
     THostProgressView progress;
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
     QPointer<QWidget> busy;
     const struct {
         const char* Name;
@@ -733,6 +736,7 @@ TEST_F(FrameMessageTest, ACloseDuringAPagesWorkWaitsForTheWorkToEnd) {
                  progress.Finish();
          }},
         {"busy page", [&](bool on) { busy->setProperty(hostlib::PageBusyProperty, on); }},
+        {"dialog", [&](bool on) { dialog.setVisible(on); }},
     };
     for (const auto& w : works) {
         SCOPED_TRACE(w.Name);

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include "QtShellApp.h"
+#include "XDesktop.h"
 #include "../HostProgressView.h"
 #include "../HostUIService.h"
 #include "framework/f_Accessors.h"
@@ -521,6 +523,42 @@ TEST(HostProgressViewTest, TheWindowsBehindTakeNoInputWhileShown) {
     // Once it is gone, the window behind is the clerk's again.
     click(action);
     EXPECT_EQ(started, 2);
+}
+
+// The shared view hidden by one step of a request and shown again by the next a few
+// milliseconds later (a token check before a declaration) is on the screen each time, under a
+// real window manager: mapped again so soon, the same window raced the manager's withdrawal of
+// it and now and then stayed unmapped while it counted as shown.
+TEST(HostProgressViewTest, ShownAgainAtOnceItIsOnTheScreen) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "runs under scripts/with-x11";
+    QWidget frame;
+    frame.resize(600, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    THostUIService ui([](const std::string&) {});
+    auto view = ui.GetProgressView();
+    const auto pump = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        do QCoreApplication::processEvents();
+        while (t.elapsed() < ms);
+    };
+    int unmapped = 0;
+    constexpr int Rounds = 60;
+    for (int round = 0; round < Rounds; ++round) {
+        view->Start("正在进行安全验证，请稍候...", 100, "进度");
+        pump(round % 4);
+        view->Finish();
+        pump(round / 4 % 4);
+        view->Start("正在生成申报信息，请稍候...", 100, "进度");
+        QWidget* window = static_cast<THostProgressView*>(view.Get())->Window();
+        ASSERT_NE(window, nullptr);
+        if (!QTest::qWaitFor([&] { return qttest::MappedOnScreen(window); }, 2000)) ++unmapped;
+        view->Finish();
+        pump(50);
+    }
+    EXPECT_EQ(unmapped, 0) << "of " << Rounds << " shows";
 }
 
 // Managers working in a thread of their own move the view without touching widgets.
