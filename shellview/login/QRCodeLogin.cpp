@@ -6,6 +6,8 @@
 #include <exception>
 #include <future>
 
+#include "rtl/HandOver.h"
+
 namespace shellview::login {
 
 // The receiver of the queued reports: when it goes, Qt drops what is still queued for it.
@@ -56,7 +58,12 @@ void TQRCodeLogin::Abort() {
 }
 
 void TQRCodeLogin::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(&FContext->Receiver, std::move(call), Qt::QueuedConnection);
+    auto posted = [call = std::move(call)] {
+        rtl::PublishHandOver();
+        call();
+    };
+    rtl::PublishHandOver();
+    QMetaObject::invokeMethod(&FContext->Receiver, std::move(posted), Qt::QueuedConnection);
 }
 
 bool TQRCodeLogin::Send(int event) {
