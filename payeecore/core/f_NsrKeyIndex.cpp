@@ -1,6 +1,7 @@
 #include "payeecore/core/f_NsrKeyIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -13,7 +14,11 @@ namespace {
 
 constexpr size_t MinSlots = 16;
 
+std::atomic<uint64_t> Handed{0};
+
 }  // namespace
+
+uint64_t TNsrKeyIndex::KeysHanded() { return Handed.load(std::memory_order_relaxed); }
 
 uint32_t TNsrKeyIndex::HashOf(std::string_view key) {
     // The folded text hash spreads its low bits poorly; the multiply carries every bit into the
@@ -61,6 +66,7 @@ bool TNsrKeyIndex::MakeRoom() {
 
 void TNsrKeyIndex::Add(std::string_view key, int32_t position) {
     if (position < 0) throw std::invalid_argument("TNsrKeyIndex: negative position");
+    Handed.fetch_add(1, std::memory_order_relaxed);
     const uint32_t hash = HashOf(key);
     size_t slot = 0;
     if (!FTable.empty()) {
@@ -104,6 +110,7 @@ bool TNsrKeyIndex::Move(int32_t position, std::optional<std::string_view> key) {
         DropKeyAt(position);
     }
     if (!key) return true;
+    Handed.fetch_add(1, std::memory_order_relaxed);
     const uint32_t hash = HashOf(*key);
     size_t slot = 0;
     if (!FTable.empty()) {

@@ -38,6 +38,10 @@ public:
     // Bytes held by the table, the key buffer and the keys by position, used or not.
     size_t StorageBytes() const;
 
+    // The keys every index of the module was handed (Add, and Move with a key): a change of one
+    // person hands a few, a refill one for each person. Tests count a request's work with it.
+    static uint64_t KeysHanded();
+
 private:
     struct TEntry {
         uint32_t Hash;

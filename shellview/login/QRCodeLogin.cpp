@@ -6,6 +6,7 @@
 #include <exception>
 #include <future>
 
+#include "rtl/HandOver.h"
 #include "rtl/Thread.h"
 
 namespace shellview::login {
@@ -58,7 +59,12 @@ void TQRCodeLogin::Abort() {
 }
 
 void TQRCodeLogin::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(&FContext->Receiver, std::move(call), Qt::QueuedConnection);
+    auto posted = [call = std::move(call)] {
+        rtl::PublishHandOver();
+        call();
+    };
+    rtl::PublishHandOver();
+    QMetaObject::invokeMethod(&FContext->Receiver, std::move(posted), Qt::QueuedConnection);
 }
 
 bool TQRCodeLogin::Send(int event) {

@@ -140,6 +140,8 @@ TLogger& TransferLogger() {
     return *logger;
 }
 
+void ResetTransferLogger() { TransferLoggerSlot().reset(); }
+
 void ResetTransferLogger(const fs::path& folder) {
     TransferLoggerSlot() = std::make_unique<TLogger>(nullptr, "", folder);
 }

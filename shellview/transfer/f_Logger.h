@@ -10,7 +10,6 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
-#include "winapi/UserFolders.h"
 
 class QWidget;
 
@@ -54,7 +53,9 @@ private:
 
 // The transfer's logger, in the system's log folder (winapi::LogDir()); made on first use.
 TLogger& TransferLogger();
-// Points TransferLogger at the log folder `folder` anew; for tests.
-void ResetTransferLogger(const std::filesystem::path& folder = winapi::LogDir());
+// For tests: drops the logger, so that the next use makes it anew in the system's log folder...
+void ResetTransferLogger();
+// ...or points it at the log folder `folder`.
+void ResetTransferLogger(const std::filesystem::path& folder);
 
 }  // namespace shellview::transfer

@@ -80,6 +80,7 @@ protected:
         for (const char* plugin : {ULV_GLOBALSVC_SO, ULV_PAYEECORE_SO, ULV_WITHHOLDCORE_SO,
                                    ULV_ADMINCORE_SO, ULV_DEDUCTCORE_SO})
             plugins.push_back(Install->AddFile(buildpaths::BuildPath(plugin), "Common"));
+        PayeeCorePlugin = Install->Root() / plugins[1];
         Install->WriteServiceConfig(plugins);
         // The client's folder is the base of a relative database path for the gateway's
         // platform manager; the fixture's database lies beside the root.
@@ -173,6 +174,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::TFixtureInstall> Install;
+    std::filesystem::path PayeeCorePlugin;
     winapi::TLibrary Library;
     const TKHDManagerProcs* Procs = nullptr;
     IUlv_KHD_Manager* Manager = nullptr;
@@ -556,13 +558,15 @@ TEST_F(FullEnvironmentTest, ASaveLoadsNoOtherPersonAgain) {
 }
 
 // The work of the requests on one thread, counted rather than timed: the rows SQLite hands back
-// and writes, the steps of its full scans, its virtual machine's steps, and (under the address
-// sanitizer) the thread's allocations. Every connection the process opens reports here.
+// and writes, the steps of its full scans, its virtual machine's steps, the keys the person
+// plug-in's indexes were handed, and (under the address sanitizer) the thread's allocations.
+// Every connection the process opens reports here.
 struct TWork {
     int64_t RowsRead = 0;
     int64_t RowsWritten = 0;
     int64_t ScanSteps = 0;
     int64_t Steps = 0;
+    int64_t IndexKeys = 0;
     int64_t Allocations = 0;
 };
 std::atomic<std::thread::id> Counted;
@@ -616,13 +620,18 @@ json NumberedPerson(int n) {
 
 // One person added at a time costs the same whatever the company holds: no row more is read or
 // written, no table is scanned further and no index of the persons is built again (which would
-// allocate for every person stored).
+// hand the index a key for every person stored).
 TEST_F(FullEnvironmentTest, ASingleAddsWorkDoesNotGrowWithThePersonsStored) {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(CountOnConnection));
 #ifdef ULV_COUNTS_ALLOCATIONS
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif
     Started();
+    // The gateway's copy of the person plug-in, held for the count.
+    winapi::TLibrary payeeCore;
+    ASSERT_TRUE(payeeCore.Load(PayeeCorePlugin)) << payeeCore.LastError();
+    const auto keysHanded = payeeCore.Proc<uint64_t (*)()>("PayeeCoreIndexKeysHanded");
+    ASSERT_NE(keysHanded, nullptr) << payeeCore.LastError();
     int next = 1000;
     auto addMany = [&](int count) {
         std::vector<json> list;
@@ -633,9 +642,11 @@ TEST_F(FullEnvironmentTest, ASingleAddsWorkDoesNotGrowWithThePersonsStored) {
     auto singleAdd = [&] {
         EXPECT_EQ(AddPersons({NumberedPerson(next++)})["success"], true);
         Work = {};
+        const uint64_t keysBefore = keysHanded();
         Counted = std::this_thread::get_id();
         EXPECT_EQ(AddPersons({NumberedPerson(next++)})["success"], true);
         Counted = std::thread::id();
+        Work.IndexKeys = int64_t(keysHanded() - keysBefore);
         return Work;
     };
     addMany(40);
@@ -653,6 +664,7 @@ TEST_F(FullEnvironmentTest, ASingleAddsWorkDoesNotGrowWithThePersonsStored) {
         ", written " + std::to_string(few.RowsWritten) + " -> " + std::to_string(many.RowsWritten) +
         ", scan steps " + std::to_string(few.ScanSteps) + " -> " + std::to_string(many.ScanSteps) +
         ", steps " + std::to_string(few.Steps) + " -> " + std::to_string(many.Steps) +
+        ", index keys " + std::to_string(few.IndexKeys) + " -> " + std::to_string(many.IndexKeys) +
         ", allocations " + std::to_string(few.Allocations) + " -> " +
         std::to_string(many.Allocations);
     RecordProperty("work", figures);
@@ -662,6 +674,9 @@ TEST_F(FullEnvironmentTest, ASingleAddsWorkDoesNotGrowWithThePersonsStored) {
     EXPECT_EQ(many.ScanSteps, few.ScanSteps) << figures;
     // A lookup through a deeper tree takes a few steps more, not one for each person.
     EXPECT_LT(many.Steps, few.Steps + 200) << figures;
+    // The added person's keys, not every person's again.
+    EXPECT_GT(few.IndexKeys, 0) << figures;
+    EXPECT_EQ(many.IndexKeys, few.IndexKeys) << figures;
 #ifdef ULV_COUNTS_ALLOCATIONS
     // A growing list or table doubles now and then; a rebuilt index allocates per person.
     EXPECT_GT(few.Allocations, 0) << figures;

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 #include <QVariant>
+#include <utility>
 
+#include "rtl/HandOver.h"
 #include "rtl/Thread.h"
 #include "viewlib/controls/VertList.h"
 
@@ -54,16 +56,18 @@ void TAddressPreloader::Start() {
             } catch (...) {
             }
             // Controls are touched on the UI thread only.
-            QMetaObject::invokeMethod(
-                this,
-                [control, items] {
-                    if (control && !IsPreloaded(*control)) SetPreloadedItems(*control, items);
-                },
-                Qt::QueuedConnection);
+            auto show = [control, items] {
+                rtl::PublishHandOver();
+                if (control && !IsPreloaded(*control)) SetPreloadedItems(*control, items);
+            };
+            rtl::PublishHandOver();
+            QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
         }
+        rtl::PublishHandOver();
         QMetaObject::invokeMethod(
             this,
             [this] {
+                rtl::PublishHandOver();
                 FRunning = false;
                 if (FDone) FDone();
             },
