@@ -141,6 +141,8 @@ const std::vector<TExemption>& Exemptions() {
         {"libglobalsvc.so", "*", "constructors of the global value objects"},
         // The host's frame draws no left-bottom picture whose click would open the configured page.
         {"libadminview.so", "LeftBottomImageClick", "no left-bottom picture in the frame"},
+        // Read by the counted work of a single add, from outside the plug-in.
+        {"libpayeecore.so", "PayeeCoreIndexKeysHanded", "the person indexes' count of keys"},
     };
     return list;
 }
