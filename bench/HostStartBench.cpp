@@ -485,7 +485,8 @@ struct TFileState {
 };
 
 // Every file but what the running client writes as its work: the agents' database with its
-// write-ahead files, and the logs.
+// write-ahead files, the logs and the clerk's settings files (a start may note a setting there;
+// laying out never writes them again).
 std::map<fs::path, TFileState> LaidFiles(const fs::path& root) {
     std::map<fs::path, TFileState> files;
     const std::string database = host::DatabaseEntry;
@@ -494,6 +495,8 @@ std::map<fs::path, TFileState> LaidFiles(const fs::path& root) {
         const fs::path relative = fs::relative(it->path(), root);
         if (relative == "log") it.disable_recursion_pending();
         if (relative.string().rfind(database, 0) == 0) continue;
+        const std::string name = relative.filename().string();
+        if (name == "UserConfig.ini" || name == "CommonUserConfig.ini") continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
             files[relative] = {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
