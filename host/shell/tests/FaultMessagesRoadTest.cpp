@@ -172,7 +172,7 @@ TEST_F(FaultMessagesRoad, EachFaultOfTheLineIsToldAsWhatHappened) {
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
         << memo->toPlainText().toStdString() << Shown(Host->Boxes);
-    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8(DeclaredText));
+    EXPECT_EQ(memo->toPlainText().toStdString(), DeclaredText);
     EXPECT_EQ(Host->Boxes, std::vector<std::string>{});
 }
 
