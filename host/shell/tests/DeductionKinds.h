@@ -42,23 +42,6 @@ inline std::string ResidentId(const char* birth, const char* order) {
 
 using testsupport::TypeAsUser;
 
-// Clicks a search and takes the first entry its popup offers for the typed text.
-inline void ChooseFirst(QWidget* search, const QString& typed) {
-    ASSERT_NE(search, nullptr);
-    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
-    QApplication::processEvents();
-    auto* pop = search->findChild<QWidget*>("IntelligentSearchPop");
-    ASSERT_TRUE(pop && pop->isVisible());
-    auto* edit = pop->findChild<QLineEdit*>("Edit");
-    ASSERT_NE(edit, nullptr);
-    TypeAsUser(edit, typed);
-    auto* list = pop->findChild<QListWidget*>();
-    ASSERT_TRUE(list && list->count() > 0) << typed.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(0)).center());
-    QApplication::processEvents();
-}
-
 // A click on a cell of the grid; the visible widgets its editor laid over the cell.
 inline QList<QWidget*> ClickCell(QTreeView* tree, int row, int column) {
     const QModelIndex index = tree->model()->index(row, column);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoHost.h"
+#include "MonthSteps.h"
 #include "QtShellApp.h"
 #include "RoadDialogs.h"
 #include "SettingsRoad.h"
@@ -58,7 +59,6 @@ std::string PersonId() { return PersonFirst17 + std::string(1, testsupport::IdCh
 
 // On the persons view: the person added through its editor and submitted ("报送"); `beforeSubmit`
 // may first try a submission of its own and set what the sealing asks.
-using TBeforeStep = std::function<void(TStageHost&, QWidget*)>;
 void SubmitThePerson(TStageHost* Host, const TBeforeStep& beforeSubmit) {
     Host->Dialogs.Expect("Form1", Reject);
     QWidget* persons = Host->Open("M9300-02-01-00-00", "frmNsrMgrView");
@@ -75,100 +75,15 @@ void SubmitThePerson(TStageHost* Host, const TBeforeStep& beforeSubmit) {
     EXPECT_EQ(Host->Boxes, std::vector<std::string>{"人员信息报送成功，请稍后获取反馈。"});
 }
 
-
 // The feedback of the person submitted before, a wage row filled, the tax calculated and the
-// month declared ("发送申报"); `beforeCalc` sets what the calculation asks (it fetches the
-// earlier months of the year with a token).
+// month declared ("发送申报"); `beforeCalc` sets what the calculation asks.
 void DeclareTheMonth(TStageHost* Host, const TBeforeStep& beforeCalc) {
-    // The feedback of the submission made before the restart.
-    QWidget* persons = Host->Open("M9300-02-01-00-00", "frmNsrMgrView");
-    ASSERT_NE(persons, nullptr);
-    std::string feedback;
-    Host->Dialogs.Expect("人员信息反馈结果", [&](QWidget* w) {
-        feedback = TDialogWatch::Describe(w);
-        Reject(w);
-    });
-    ASSERT_TRUE(TStageHost::WaitForFirstLoad(persons));
-    Click(persons, "btnHQFK");
-    EXPECT_NE(feedback.find("其中报送成功[1]位"), std::string::npos)
-        << feedback << ::testing::PrintToString(Host->Boxes)
-        << ::testing::PrintToString(Host->Dialogs.Unexpected);
-
-    Click(persons, "btnSBBBS");
-    QWidget* main = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        main = Host->Shown();
-        return main && main->objectName() == "frm_YKYJView_Main";
-    }));
-    auto* items = Child<QTreeWidget>(main, "VSTMain");
-    ASSERT_TRUE(items && items->topLevelItemCount() > 0);
-    Host->Dialogs.Expect("还没有生成过正常工资薪金明细数据",
-                         [](QWidget* w) { Answer(w, QMessageBox::No); });
-    const QRect fill = items->visualRect(items->model()->index(0, 4));
-    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, fill.center());
-    QWidget* report = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        report = Host->Shown();
-        return report && report->objectName() == "frm_YKYJView_ReportFill";
-    }));
-    WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 1000);
-    // A wage row with housing fund: the assessed limit of the demo region lets it pass.
-    Host->Boxes.clear();
-    Host->Dialogs.Expect("Frm_YJYKReportEdit", [&](QWidget* d) {
-        QTest::qWait(200);
-        auto* search = Child<QWidget>(d, "edtXM");
-        if (!search) return Reject(d);
-        QTest::mouseClick(search, Qt::LeftButton);
-        if (auto* pop = search->findChild<QWidget*>("IntelligentSearchPop")) {
-            auto* typed = pop->findChild<QLineEdit*>("Edit");
-            for (const QChar c : QString::fromUtf8(PersonName))
-                QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
-            auto* list = pop->findChild<QListWidget*>();
-            EXPECT_TRUE(list && list->count() > 0);
-            if (list && list->count() > 0)
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->item(0)).center());
-        }
-        TypeAndLeave(Child<QLineEdit>(d, "edtSRE"), QStringLiteral("12000.00"));
-        TypeAndLeave(Child<QLineEdit>(d, "edtZFGJJ"), QStringLiteral("1200.00"));
-        Click(d, "btnSave");
-        testsupport::SaveScreenshot(*d, "restartroad_row_saved.png");
-        // A row refused leaves the editor asking whether to save on the way out.
-        if (std::find(Host->Boxes.begin(), Host->Boxes.end(), "新增成功！") == Host->Boxes.end())
-            Host->Dialogs.Expect("尚未保存", [](QWidget* w) {
-                for (auto* b : w->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("不保存")) return QTest::mouseClick(b, Qt::LeftButton);
-            });
-        // Closed from its own loop once this answer has returned, so that a question it asks
-        // is seen.
-        QTimer::singleShot(0, d, [d] { Click(d, "btnCancel"); });
-    });
-    Click(report, "btn_Add");
-    ASSERT_TRUE(WaitFor([&] { return Host->Dialogs.ExpectedLeft().empty(); }, 3000));
-    EXPECT_NE(std::find(Host->Boxes.begin(), Host->Boxes.end(), "新增成功！"), Host->Boxes.end())
-        << ::testing::PrintToString(Host->Boxes);
-    Click(report, "btnBack");
-    ASSERT_TRUE(WaitFor([&] {
-        main = Host->Shown();
-        return main && main->objectName() == "frm_YKYJView_Main";
-    }));
-
-    if (beforeCalc) beforeCalc(*Host, main);
-    Click(main, "btnTaxCalc");
-    QWidget* calc = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        calc = main->findChild<QWidget*>("frm_YKYJCalcTax");
-        return calc && calc->isVisible();
-    }, 20000)) << ::testing::PrintToString(Host->Boxes);
-    QTest::qWait(500);
-
-    QWidget* declare = Host->DeclareView(main);
-    ASSERT_NE(declare, nullptr);
+    QWidget* declare = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTheMonthToDeclare(Host, QString::fromUtf8(PersonName), beforeCalc, declare));
     auto* action = Child<QPushButton>(declare, "btnTwo");
     auto* memo = Child<QPlainTextEdit>(declare, "mmoInfo");
     ASSERT_TRUE(action && memo);
-    EXPECT_EQ(action->text(), QStringLiteral("发送申报"));
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); }, 20000))
         << memo->toPlainText().toStdString() << ::testing::PrintToString(Host->Boxes);

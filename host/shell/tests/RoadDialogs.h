@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/QtTyping.h"
 #include "testing/Screenshot.h"
 
 namespace host::qttest {
@@ -210,6 +211,23 @@ inline ::testing::AssertionResult ClickFrameAction(QMainWindow& frame, const cha
     }
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     return ::testing::AssertionSuccess();
+}
+
+// Clicks a search and takes the first entry its popup offers for the typed text.
+inline void ChooseFirst(QWidget* search, const QString& typed) {
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(10, search->height() / 2));
+    QApplication::processEvents();
+    auto* pop = search->findChild<QWidget*>("IntelligentSearchPop");
+    ASSERT_TRUE(pop && pop->isVisible());
+    auto* edit = pop->findChild<QLineEdit*>("Edit");
+    ASSERT_NE(edit, nullptr);
+    testsupport::TypeAsUser(edit, typed);
+    auto* list = pop->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 0) << typed.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
 }
 
 // Whether a drop-down's entry is a choice, not the prompt to make one.

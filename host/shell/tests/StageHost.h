@@ -35,8 +35,11 @@ namespace host::qttest {
 // the installation's state file.
 class TStageHost {
 public:
+    // `through`, when given, names the address the host is given for the demo server (a line
+    // in front of it).
     TStageHost(const std::filesystem::path& root, const std::filesystem::path& userData,
-               std::string companyNumber, const char* shotPrefix)
+               std::string companyNumber, const char* shotPrefix,
+               const std::function<std::string(const TEmbeddedServer&)>& through = {})
         : Dialogs(shotPrefix), FRoot(root), FCompanyNumber(std::move(companyNumber)) {
         setenv("ULV_USER_DATA_DIR", userData.c_str(), 1);
         TInstallChoice choice;
@@ -52,7 +55,7 @@ public:
         EXPECT_TRUE(FServer->Start()) << FServer->LastError();
         THostOptions options;
         options.InstallRoot = root;
-        options.ServerUrl = FServer->BaseUrl();
+        options.ServerUrl = through ? through(*FServer) : FServer->BaseUrl();
         options.CAFile = FServer->CertificateFile();
         FApp = std::make_unique<THostApp>(options);
         FApp->Shell().SetMessageBox([this](const std::string& text) { Boxes.push_back(text); });

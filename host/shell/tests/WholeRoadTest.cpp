@@ -277,8 +277,7 @@ TEST_F(WholeStage, EveryEntryAndCellOfTheCurrentLayout) {
             bool saved = false;
             Host->Dialogs.Expect(kind.Editor, [&](QWidget* form) {
                 QTest::qWait(200);
-                kinds::ChooseFirst(Child<QWidget>(form, "edtXM"),
-                                   QString::fromUtf8(kind.Person->Name));
+                ChooseFirst(Child<QWidget>(form, "edtXM"), QString::fromUtf8(kind.Person->Name));
                 auto* document = Child<QLineEdit>(form, "edtZZLX");
                 EXPECT_TRUE(WaitFor([&] { return document && document->text() == "居民身份证"; }));
                 QTest::qWait(100);
@@ -335,7 +334,7 @@ void AddWageRow(TStageHost& host, QWidget* report, bool& pensionOpen) {
     bool added = false;
     host.Dialogs.Expect("Frm_YJYKReportEdit", [&](QWidget* d) {
         QTest::qWait(200);
-        kinds::ChooseFirst(Child<QWidget>(d, "edtXM"), QString::fromUtf8(kinds::Clerk.Name));
+        ChooseFirst(Child<QWidget>(d, "edtXM"), QString::fromUtf8(kinds::Clerk.Name));
         // Enough for a tax above the reduction: no earlier month of the year was declared.
         TypeAndLeave(Child<QLineEdit>(d, "edtSRE"), QStringLiteral("100000.00"));
         TypeAndLeave(Child<QLineEdit>(d, "edtJMSE"), QStringLiteral("100.00"));
