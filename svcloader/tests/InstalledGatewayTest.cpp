@@ -452,6 +452,115 @@ TEST_F(InstalledGatewayTest, EveryThreadOfTheGatewayBlocksEverySignal) {
     EXPECT_GT(seen, 0) << "no thread of the gateway was seen";
 }
 
+// The exit handlers of a run of the C program, as the preloaded log wrote them.
+struct TExitHandler {
+    int Index = 0;
+    std::string Kind;
+    std::string Handle;
+    std::string Function;
+    std::string Module;
+    std::string Text() const {
+        return "#" + std::to_string(Index) + " " + Kind + " " + Function + " of " + Module;
+    }
+};
+
+struct TExitLog {
+    std::vector<TExitHandler> Registered;
+    // Indexes into Registered, in the order the handlers ran.
+    std::vector<int> Ran;
+};
+
+TExitLog ReadExitLog(const fs::path& file) {
+    TExitLog log;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        TExitHandler handler;
+        words >> tag >> handler.Index;
+        if (tag == "X") {
+            log.Ran.push_back(handler.Index);
+        } else if (tag == "R" && words >> handler.Kind >> handler.Handle >> handler.Function) {
+            std::getline(words >> std::ws, handler.Module);
+            if (handler.Index == static_cast<int>(log.Registered.size()))
+                log.Registered.push_back(handler);
+        }
+    }
+    return log;
+}
+
+// Exit handlers run newest first. The gateway's end waits for the requests in flight (or cuts
+// the process off), so a handler of the client's libraries that the process registers after the
+// end's would run under a request, and on the thread whose signal handler called exit inside a
+// request it could wait for a lock or the allocator held there. So at every moment the newest
+// handler of the installation's libraries is the end's: after the end's first registration (as
+// the gateway loads), the services' start and the requests register none of theirs (the
+// plug-ins loaded then among them), and none registers a thread's end, which runs first.
+TEST_F(InstalledGatewayTest, NoExitHandlerOfTheClientRunsBeforeTheGatewaysEnd) {
+    LayOut("c-exit-handlers");
+    // Beside nothing of the build: the C program checks where its libraries come from.
+    const fs::path logger = Temp / "preload" / "libexit_handler_log.so";
+    fs::create_directories(logger.parent_path());
+    fs::copy_file(buildpaths::BuildPath(ULV_EXIT_HANDLER_LOG), logger);
+    const fs::path logFile = Temp / "exit-handlers.log";
+    setenv("ULV_EXIT_LOG", logFile.c_str(), 1);
+    setenv("LD_PRELOAD", logger.c_str(), 1);
+    const TRun run = Run(buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT),
+                         {Library().string(), "@requests", "@replies", "keep"});
+    unsetenv("ULV_EXIT_LOG");
+    Check(run, "C, exit handlers logged");
+    // The services started in the run: their library and plug-ins came from the installation.
+    const std::string ours = Root.string() + "/";
+    const auto fromInstallation = [&](const std::string& path) {
+        return path.rfind(ours, 0) == 0 && path != Library().string() &&
+               path.find("libwinrendezvous.so") == std::string::npos;
+    };
+    EXPECT_GE(std::count_if(run.Loaded.begin(), run.Loaded.end(), fromInstallation), 3);
+
+    const TExitLog log = ReadExitLog(logFile);
+    const auto isOurs = [&](const TExitHandler& handler) {
+        return handler.Module.rfind(ours, 0) == 0;
+    };
+    // The end's handler: the gateway's last registration, repeated after the first requests.
+    const TExitHandler* end = nullptr;
+    for (const TExitHandler& handler : log.Registered)
+        if (handler.Module == Library().string()) end = &handler;
+    ASSERT_NE(end, nullptr) << "the gateway registered no exit handler; handlers logged: "
+                            << log.Registered.size();
+    const auto isEnd = [&](const TExitHandler& handler) {
+        return handler.Module == end->Module && handler.Function == end->Function &&
+               handler.Handle == end->Handle;
+    };
+    const int first = std::find_if(log.Registered.begin(), log.Registered.end(), isEnd)->Index;
+    std::ostringstream faults;
+    for (const TExitHandler& handler : log.Registered) {
+        if (!isOurs(handler) || isEnd(handler)) continue;
+        if (handler.Kind == "thread")
+            faults << "\n  " << handler.Text() << ": runs at a thread's end, before the end's";
+        else if (handler.Index > first)
+            faults << "\n  " << handler.Text() << ": registered after the end's first (#" << first
+                   << "), so it runs before the end's";
+    }
+    // As they ran (the program's own left out): the end's first of the installation's.
+    std::ostringstream ran;
+    int firstOursRan = -1;
+    for (int index : log.Ran) {
+        if (index < 0 || index >= static_cast<int>(log.Registered.size())) continue;
+        const TExitHandler& handler = log.Registered[index];
+        if (handler.Module == buildpaths::BuildPath(ULV_GATEWAY_C_CLIENT).string()) continue;
+        ran << "\n  " << handler.Text();
+        if (firstOursRan < 0 && isOurs(handler)) firstOursRan = index;
+    }
+    EXPECT_TRUE(faults.str().empty())
+        << "exit handlers of the installation's libraries that run "
+           "before the gateway's end:"
+        << faults.str() << "\nthe exit handlers as they ran:" << ran.str();
+    ASSERT_GE(firstOursRan, 0) << "no exit handler of the installation ran";
+    EXPECT_TRUE(isEnd(log.Registered[firstOursRan]))
+        << log.Registered[firstOursRan].Text()
+        << " ran first\nthe exit handlers as they ran:" << ran.str();
+}
+
 // --- the end of a program while its threads are inside requests
 
 // One run of the end client: who loads the gateway, who ends the program, how and when.
