@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <vector>
 #include <QTabWidget>
 #include <QToolBar>
@@ -61,6 +62,11 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
 void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits) {
     for (QLineEdit* edit : edits)
         if (edit) edit->setEchoMode(plain ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void NumbersOnly(QLineEdit* edit, const QString& extra) {
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9%1]*").arg(extra)), edit));
 }
 
 QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits) {

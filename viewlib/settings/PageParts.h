@@ -38,6 +38,10 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
 // further (an exception must not cross the event loop).
 void RunHandler(const char* name, const std::function<void()>& handler);
 
+// Only digits (and the characters of `extra`) can be typed or pasted into `edit`; a paste of
+// anything else, several lines included, is refused whole.
+void NumbersOnly(QLineEdit* edit, const QString& extra = QString());
+
 // The check box "显示密码": ticked shows `edits` in plain text, unticked masks them again.
 QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits);
 void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits);
