@@ -59,7 +59,7 @@ inline void PasteThreeLinesOver(QLineEdit* field, const QString& typed) {
             field->selectAll();
             PasteByMenu(field);
         }
-        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(field->text().toStdString(), typed.toStdString());
         if (box)
             EXPECT_EQ(box->CustomedHintText(), viewlib::TEditRules::MultiLineRefusal());
         else

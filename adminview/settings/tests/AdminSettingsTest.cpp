@@ -576,8 +576,9 @@ TEST(AdminSettingsFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
         testsupport::PasteThreeLinesOver(page->findChild<QLineEdit*>(c.Field),
                                          QString::fromUtf8(c.Typed));
         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
-        ASSERT_EQ(f.Saved.size(), 1u);
-        EXPECT_EQ(svclib::TBaseFuncs().GetParamValue(f.Saved[0], c.Saved), c.Typed);
+        EXPECT_EQ(f.Saved.size(), 1u);
+        EXPECT_EQ(svclib::TBaseFuncs().GetParamValue(f.Saved.empty() ? "" : f.Saved[0], c.Saved),
+                  c.Typed);
     }
 }
 
