@@ -86,12 +86,15 @@ TfrmNsrPlxg::TfrmNsrPlxg(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     lblProp = Named<QLabel>(pnlBody, "lblProp");
     cbxProp = Named<viewlib::TUlvComboBox>(pnlBody, "cbxProp");
     // One-line boxes: a paste of several lines is refused, not made part of a staff number.
-    edtProp = Named<viewlib::TUlvEdit>(pnlBody, "edtProp");
+    auto* prefix = Named<viewlib::TUlvEdit>(pnlBody, "edtProp");
+    edtProp = prefix;
     lblProp2 = Named<QLabel>(pnlBody, "lblProp2");
     lblProp2->setText(QStringLiteral("顺序号"));
     auto* sequence = Named<viewlib::TUlvEdit>(pnlBody, "edtProp2");
     sequence->SetMaxTextLength(10);
     edtProp2 = sequence;
+    // Enter keeps reaching the dialog's default button.
+    for (viewlib::TUlvEdit* box : {prefix, sequence}) box->TabOnEnter = false;
     dtpEdtProp = Named<viewlib::TktXPTolvikDateEdit>(pnlBody, "dtpEdtProp");
     dtpEdtProp->setFixedWidth(160);
     chkClearLZRQ = Named<QCheckBox>(pnlBody, "chkClearLZRQ");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "framework/f_Debug.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/SettingsEnv.h"
 
@@ -62,6 +63,15 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
 void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits) {
     for (QLineEdit* edit : edits)
         if (edit) edit->setEchoMode(plain ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+QLineEdit* PasswordBox(const char* name, QWidget* parent) {
+    auto* box = new viewlib::TUlvEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetMaxTextLength(20);
+    box->setEchoMode(QLineEdit::Password);
+    box->TabOnEnter = false;
+    return box;
 }
 
 void NumbersOnly(QLineEdit* edit, const QString& extra) {

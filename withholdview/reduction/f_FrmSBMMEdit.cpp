@@ -25,6 +25,8 @@ TFrm_SBMMEdit::TFrm_SBMMEdit() : Tfrm_CustomedDlg(nullptr) {
     // The one-line box: a paste of several lines is refused, not taken into the password.
     auto* box = new viewlib::TUlvEdit(pnlBody);
     box->SetMaxTextLength(20);
+    // Enter keeps confirming the password.
+    box->TabOnEnter = false;
     edtSbmm = box;
     edtSbmm->setObjectName("edtSbmm");
     edtSbmm->setEchoMode(QLineEdit::Password);

@@ -82,6 +82,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, int length) {
     auto* e = new viewlib::TUlvEdit(parent);
     e->setObjectName(name);
     e->SetMaxTextLength(length);
+    // Enter keeps reaching the dialog's default button.
+    e->TabOnEnter = false;
     e->setFixedWidth(150);
     return e;
 }

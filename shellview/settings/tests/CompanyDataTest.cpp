@@ -624,6 +624,20 @@ TEST(SettingsFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
               return page;
           },
           [](TCompanyData& d, const char* key) { return d.Stored(key); }}},
+        {"Tfrm_LogPwdMgr",
+         {[](TCompanyData& d) -> std::unique_ptr<QWidget> {
+              auto page = std::make_unique<Tfrm_LogPwdMgr>(d.F.Env);
+              page->resize(900, 560);
+              page->show();
+              ClickOn(page->chkLogPwd);
+              TypeInto(page->edtXMM, QStringLiteral("Qa7pass2026"));
+              TypeInto(page->edtQRMM, QStringLiteral("Qa7pass2026"));
+              return page;
+          },
+          // The key of a password is the password the store must now take.
+          [](TCompanyData& d, const char* key) {
+              return d.Op->CheckPassword(key) == 0 ? std::string(key) : "another password";
+          }}},
     };
     struct TCase {
         const char* Window;
@@ -637,6 +651,8 @@ TEST(SettingsFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
         {"Tfrm_TaxDeclarerInfoMgr", "edtMobilePhone", "13900139000", "SJ"},
         {"Tfrm_TaxDeclarerInfoMgr", "edtTelePhone", "020-87654321", "GDDH"},
         {"Tfrm_TaxDeclarerInfoMgr", "edtAddress", "广州市越秀区中山五路2号", "LXDZ"},
+        {"Tfrm_LogPwdMgr", "edtXMM", "Qa7pass2026", "Qa7pass2026"},
+        {"Tfrm_LogPwdMgr", "edtQRMM", "Qa7pass2026", "Qa7pass2026"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
