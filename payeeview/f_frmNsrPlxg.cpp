@@ -18,6 +18,7 @@
 #include "rtl/Text.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace payeeview {
@@ -84,11 +85,16 @@ TfrmNsrPlxg::TfrmNsrPlxg(QWidget* parent) : Tfrm_CustomedDlg(parent) {
     cbxEditProp->setFixedWidth(240);
     lblProp = Named<QLabel>(pnlBody, "lblProp");
     cbxProp = Named<viewlib::TUlvComboBox>(pnlBody, "cbxProp");
-    edtProp = Named<QLineEdit>(pnlBody, "edtProp");
+    // One-line boxes: a paste of several lines is refused, not made part of a staff number.
+    auto* prefix = Named<viewlib::TUlvEdit>(pnlBody, "edtProp");
+    edtProp = prefix;
     lblProp2 = Named<QLabel>(pnlBody, "lblProp2");
     lblProp2->setText(QStringLiteral("顺序号"));
-    edtProp2 = Named<QLineEdit>(pnlBody, "edtProp2");
-    edtProp2->setMaxLength(10);
+    auto* sequence = Named<viewlib::TUlvEdit>(pnlBody, "edtProp2");
+    sequence->SetMaxTextLength(10);
+    edtProp2 = sequence;
+    // Enter keeps reaching the dialog's default button.
+    for (viewlib::TUlvEdit* box : {prefix, sequence}) box->TabOnEnter = false;
     dtpEdtProp = Named<viewlib::TktXPTolvikDateEdit>(pnlBody, "dtpEdtProp");
     dtpEdtProp->setFixedWidth(160);
     chkClearLZRQ = Named<QCheckBox>(pnlBody, "chkClearLZRQ");

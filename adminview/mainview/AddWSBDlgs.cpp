@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "viewlib/controls/SpeedButton.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace adminview {
@@ -182,7 +183,8 @@ TfrmEditWSBS::TfrmEditWSBS(IEditWSBSWorld& world, QWidget* parent)
     image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(40, 40));
     layout->addWidget(image);
     layout->addWidget(new QLabel(T("网上报税账号："), pnlBody));
-    edtWSBSZH = new QLineEdit(pnlBody);
+    // The one-line box: a paste of several lines is refused, not run together.
+    edtWSBSZH = new viewlib::TUlvEdit(pnlBody);
     edtWSBSZH->setObjectName("edtWSBSZH");
     // Letters and digits only: no input method.
     edtWSBSZH->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "viewlib/controls/UlvComboBox.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/PageParts.h"
 
@@ -38,11 +39,10 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     int row = 0;
-    auto field = [&](const char* name, const char* caption, bool readOnly = true,
-                     const char* after = nullptr) {
+    auto place = [&](QLineEdit* edit, const char* name, const char* caption, bool readOnly,
+                     const char* after) {
         auto* label = new QLabel(QString::fromUtf8(caption), sheet);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = new QLineEdit(sheet);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(readOnly);
         edit->setFixedWidth(360);
@@ -50,6 +50,13 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
         grid->addWidget(edit, row, 1);
         if (after) grid->addWidget(new QLabel(QString::fromUtf8(after), sheet), row, 2);
         ++row;
+    };
+    // The texts are the views' one-line box, which refuses a paste of several lines; the
+    // capital keeps its digit validator.
+    auto field = [&](const char* name, const char* caption, bool readOnly = true,
+                     const char* after = nullptr) {
+        auto* edit = new viewlib::TUlvEdit(sheet);
+        place(edit, name, caption, readOnly, after);
         return edit;
     };
     edtKJYWRBM = field("edtKJYWRBM", "纳税人识别号：");
@@ -62,8 +69,9 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     edtAddr = field("edtAddr", "地址：");
     edtPostCode = field("edtPostCode", "邮政编码：");
     edtTelphone = field("edtTelphone", "联系电话：");
-    edtEmail = field("edtEmail", "电子邮箱：", false);
-    edtEmail->setMaxLength(30);
+    viewlib::TUlvEdit* email = field("edtEmail", "电子邮箱：", false);
+    email->SetMaxTextLength(30);
+    edtEmail = email;
     auto* listed = new QLabel(QStringLiteral("上市公司："), sheet);
     listed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cbbIsListed = new viewlib::TUlvComboBox(sheet);
@@ -71,7 +79,8 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TAdminSettingsEnv& env, QWidget* owner)
     cbbIsListed->setFixedWidth(360);
     grid->addWidget(listed, row, 0);
     grid->addWidget(cbbIsListed, row++, 1);
-    edtTotalCapitalStock = field("edtTotalCapitalStock", "公司股本总额：", false, "元");
+    edtTotalCapitalStock = new QLineEdit(sheet);
+    place(edtTotalCapitalStock, "edtTotalCapitalStock", "公司股本总额：", false, "元");
     edtTotalCapitalStock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Digits with at most two decimals; the rules compare the text as typed.
     auto* amount = new QRegularExpressionValidator(

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "rtl/Text.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/settings/DeptRules.h"
 #include "viewlib/settings/EventHook.h"
 #include "viewlib/settings/PageParts.h"
@@ -41,12 +42,13 @@ TFrmDeptSet::TFrmDeptSet(const TAdminSettingsEnv& env, QWidget* owner)
     chkSFQYFBM->setObjectName(QStringLiteral("chkSFQYFBM"));
     chkSFQYFBM->setToolTip(QString::fromUtf8(DeptSwitchHint));
     grid->addWidget(chkSFQYFBM, 0, 1);
-    edtBMBH = new QLineEdit(sheet);
+    // The one-line box: a paste of several lines is refused, not run together.
+    edtBMBH = new viewlib::TUlvEdit(sheet);
     edtBMBH->setObjectName(QStringLiteral("edtBMBH"));
     edtBMBH->setFixedWidth(260);
     grid->addWidget(Required(QStringLiteral("部门编号："), sheet), 1, 0);
     grid->addWidget(edtBMBH, 1, 1);
-    edtBMMC = new QLineEdit(sheet);
+    edtBMMC = new viewlib::TUlvEdit(sheet);
     edtBMMC->setObjectName(QStringLiteral("edtBMMC"));
     edtBMMC->setFixedWidth(260);
     grid->addWidget(Required(QStringLiteral("部门名称："), sheet), 2, 0);

@@ -9,6 +9,7 @@
 
 #include "rtl/IniFile.h"
 #include "rtl/Text.h"
+#include "viewlib/controls/UlvEdit.h"
 
 namespace host {
 
@@ -51,11 +52,18 @@ TNetConfigDialog::TNetConfigDialog(const std::filesystem::path& installRoot, QWi
     const TNetSettings s = LoadNetSettings(installRoot);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
-    FServer = new QLineEdit(QString::fromStdString(s.ServerUrl), this);
-    FServer->setObjectName("ServerUrl");
+    // One-line boxes: a paste of several lines is refused at the field, not saved into the
+    // settings file. Enter is left to the dialog.
+    auto box = [this](const char* name, const QString& text) {
+        auto* edit = new viewlib::TUlvEdit(this);
+        edit->setObjectName(name);
+        edit->TabOnEnter = false;
+        edit->setText(text);
+        return edit;
+    };
+    FServer = box("ServerUrl", QString::fromStdString(s.ServerUrl));
     FServer->setPlaceholderText(QStringLiteral("留空使用内置演示服务器"));
-    FTimeout = new QLineEdit(QString::number(s.TimeoutSeconds), this);
-    FTimeout->setObjectName("Timeout");
+    FTimeout = box("Timeout", QString::number(s.TimeoutSeconds));
     form->addRow(QStringLiteral("服务器地址"), FServer);
     form->addRow(QStringLiteral("超时时间（秒）"), FTimeout);
     layout->addLayout(form);

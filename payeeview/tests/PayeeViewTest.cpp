@@ -77,6 +77,7 @@
 #include "viewlib/controls/VertList.h"
 #include "viewlib/forms/DlgBase.h"
 #include "viewlib/forms/ViewEmbedding.h"
+#include "viewlib/tests/PastedLines.h"
 #include "viewlib/tests/QtTestApp.h"
 #include "viewlib/import/f_FrmImportExcelRole.h"
 #include "viewlib/import/f_FrmShowExcelContent.h"
@@ -2206,6 +2207,37 @@ TEST_F(BatchEditTest, SevenPropertiesTheirInputsOutputsAndRefusals) {
     };
     EXPECT_FALSE(dialog.Execute(GetTaxNsrManager().Get(), Selection().Get(), p, v, f));
     EXPECT_EQ(p + v + f, "");
+}
+
+// The staff number's prefix and sequence are one line each: three lines pasted over what was
+// typed are refused at the field, and 修改 numbers the persons from what was typed.
+TEST_F(BatchEditTest, ThreePastedLinesAreRefusedAndWhatWasTypedNumbersThePersons) {
+    struct TCase {
+        const char* Window;
+        const char* Field;
+    };
+    const TCase cases[] = {{"frmNsrPlxg", "edtProp"}, {"frmNsrPlxg", "edtProp2"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        Env.UI().Clear();
+        const TRun run = Run([&](TfrmNsrPlxg& d) {
+            ASSERT_EQ(d.objectName().toStdString(), c.Window);
+            d.show();
+            Choose(d, "GH");
+            for (auto [edit, typed] : {std::pair{d.edtProp, QStringLiteral("RD")},
+                                       std::pair{d.edtProp2, QStringLiteral("0001")}}) {
+                if (edit->objectName() == QLatin1String(c.Field)) {
+                    testsupport::PasteThreeLinesOver(edit, typed);
+                } else {
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    testsupport::TypeAsUser(edit, typed);
+                }
+            }
+        });
+        EXPECT_TRUE(run.Ok);
+        EXPECT_EQ(run.Value, "RD0001");
+        EXPECT_EQ(LastMessage(), "");
+    }
 }
 
 TEST_F(BatchEditTest, StateWithLeavingDateAndTheTipOnce) {

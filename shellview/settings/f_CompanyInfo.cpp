@@ -2,10 +2,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "viewlib/settings/EventHook.h"
+#include "viewlib/settings/PageParts.h"
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/panel/VornPanel.h"
@@ -113,17 +112,9 @@ Tfrm_CompanyInfo::Tfrm_CompanyInfo(const TSettingsEnv& env, QWidget* owner)
     pgInfo->setFixedHeight(520);
     page->addStretch(1);
 
-    // Digits and editing keys only.
-    new TEventHook(edtBMBH, [](QEvent* e) {
-        if (e->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(e);
-        const QString text = key->text();
-        const bool digit = text.size() == 1 && text.front() >= u'0' && text.front() <= u'9';
-        const bool editing = key->key() == Qt::Key_Backspace || text.isEmpty() ||
-                             key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
-                             key->key() == Qt::Key_Enter;
-        return !digit && !editing;
-    });
+    // Digits only, typed or pasted by any way: a key filter let the context menu's paste put
+    // letters and line breaks in.
+    NumbersOnly(edtBMBH);
     connect(btnSave, &QToolButton::clicked, this, [this] { btnSaveClick(); });
 }
 

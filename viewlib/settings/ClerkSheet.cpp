@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/controls/UlvEdit.h"
@@ -16,12 +15,6 @@ QLabel* Caption(const char* caption, bool required, QWidget* parent) {
     const QString text = QString::fromUtf8(caption);
     return new QLabel(required ? QStringLiteral("<span style='color:red'>*</span>") + text : text,
                       parent);
-}
-
-// Only digits (and `extra`) can be typed or pasted into a number edit.
-void NumbersOnly(QLineEdit* edit, const QString& extra) {
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9%1]*").arg(extra)), edit));
 }
 
 }  // namespace

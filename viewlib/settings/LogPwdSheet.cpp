@@ -23,14 +23,6 @@ QFont PwdFont(int pixels) {
     return font;
 }
 
-QLineEdit* LoginPasswordEdit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(20);
-    return edit;
-}
-
 QLabel* Grey(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color:#999999;"));
@@ -55,7 +47,7 @@ TCancelLogBody::TCancelLogBody(const TSettingsEnv& env, QWidget& client) : FEnv(
     star->setStyleSheet(QStringLiteral("color:red;"));
     row->addWidget(star);
     row->addWidget(new QLabel(QStringLiteral("登录密码："), &client));
-    edtPwd = LoginPasswordEdit("edtPwd", &client);
+    edtPwd = PasswordBox("edtPwd", &client);
     row->addWidget(edtPwd, 1);
     body->addLayout(row);
     lblWarn = new QLabel(&client);
@@ -101,13 +93,13 @@ TLogPwdSheet::TLogPwdSheet(const TSettingsEnv& env, QWidget& page, QToolBar& too
     pnlRows->setGeometry(20, top + 34, 760, 3 * RowStep + 40);
     const QString hint = QString::fromUtf8(RuleHint);
     lbl1 = new QLabel(QStringLiteral("请输入原密码："), pnlRows);
-    edtYMM = LoginPasswordEdit("edtYMM", pnlRows);
+    edtYMM = PasswordBox("edtYMM", pnlRows);
     lbl4 = Grey(hint, pnlRows);
     lbl2 = new QLabel(QStringLiteral("请输入新密码："), pnlRows);
-    edtXMM = LoginPasswordEdit("edtXMM", pnlRows);
+    edtXMM = PasswordBox("edtXMM", pnlRows);
     lbl5 = Grey(hint, pnlRows);
     lbl3 = new QLabel(QStringLiteral("请确认新密码："), pnlRows);
-    edtQRMM = LoginPasswordEdit("edtQRMM", pnlRows);
+    edtQRMM = PasswordBox("edtQRMM", pnlRows);
     lbl6 = Grey(hint, pnlRows);
     QLabel* captions[] = {lbl1, lbl2, lbl3};
     QLineEdit* edits[] = {edtYMM, edtXMM, edtQRMM};

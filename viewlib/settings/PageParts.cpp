@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <vector>
 #include <QTabWidget>
 #include <QToolBar>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "framework/f_Debug.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/SettingsEnv.h"
 
@@ -61,6 +63,20 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
 void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits) {
     for (QLineEdit* edit : edits)
         if (edit) edit->setEchoMode(plain ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+QLineEdit* PasswordBox(const char* name, QWidget* parent) {
+    auto* box = new viewlib::TUlvEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->SetMaxTextLength(20);
+    box->setEchoMode(QLineEdit::Password);
+    box->TabOnEnter = false;
+    return box;
+}
+
+void NumbersOnly(QLineEdit* edit, const QString& extra) {
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9%1]*").arg(extra)), edit));
 }
 
 QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits) {

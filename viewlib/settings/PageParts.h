@@ -38,6 +38,14 @@ viewlib::TVornPanel* FramedText(const char* name, const char* textName, QLabel*&
 // further (an exception must not cross the event loop).
 void RunHandler(const char* name, const std::function<void()>& handler);
 
+// Only digits (and the characters of `extra`) can be typed or pasted into `edit`; a paste of
+// anything else, several lines included, is refused whole.
+void NumbersOnly(QLineEdit* edit, const QString& extra = QString());
+
+// A password edit of at most 20 characters named `name`: the views' one-line box, so a paste of
+// several lines is refused whole; Enter is left to the page or dialog (it confirms a dialog).
+QLineEdit* PasswordBox(const char* name, QWidget* parent);
+
 // The check box "显示密码": ticked shows `edits` in plain text, unticked masks them again.
 QCheckBox* AddShowPasswordBox(QWidget* parent, std::initializer_list<QLineEdit*> edits);
 void ShowPasswords(bool plain, std::initializer_list<QLineEdit*> edits);

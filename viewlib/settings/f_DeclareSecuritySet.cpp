@@ -26,10 +26,7 @@ QLabel* Hint(const QString& text, QWidget* parent) {
 }
 
 QLineEdit* SecurityPasswordEdit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(20);
-    edit->setEchoMode(QLineEdit::Password);
+    QLineEdit* edit = PasswordBox(name, parent);
     edit->setFixedSize(220, 26);
     return edit;
 }

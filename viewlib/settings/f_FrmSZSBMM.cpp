@@ -35,10 +35,7 @@ QLabel* SbmmInfoPanel(const QString& text, QWidget* parent) {
 }
 
 QLineEdit* SbmmEdit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(20);
-    edit->setEchoMode(QLineEdit::Password);
+    QLineEdit* edit = PasswordBox(name, parent);
     edit->setFixedHeight(30);
     return edit;
 }

@@ -9,6 +9,7 @@
 #include "framework/f_Accessors.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "rtl/Text.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/panel/VornPanel.h"
 
 namespace withholdview {
@@ -21,9 +22,13 @@ TFrm_SBMMEdit::TFrm_SBMMEdit() : Tfrm_CustomedDlg(nullptr) {
     auto* row = new QHBoxLayout(pnlBody);
     row->setContentsMargins(30, 20, 30, 20);
     row->addWidget(new QLabel(QStringLiteral("请输入申报密码："), pnlBody));
-    edtSbmm = new QLineEdit(pnlBody);
+    // The one-line box: a paste of several lines is refused, not taken into the password.
+    auto* box = new viewlib::TUlvEdit(pnlBody);
+    box->SetMaxTextLength(20);
+    // Enter keeps confirming the password.
+    box->TabOnEnter = false;
+    edtSbmm = box;
     edtSbmm->setObjectName("edtSbmm");
-    edtSbmm->setMaxLength(20);
     edtSbmm->setEchoMode(QLineEdit::Password);
     edtSbmm->setMinimumWidth(200);
     row->addWidget(edtSbmm, 1);

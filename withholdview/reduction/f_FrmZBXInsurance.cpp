@@ -11,6 +11,7 @@
 #include "framework/f_Debug.h"
 #include "framework/f_GlobalVarsGetters.h"
 #include "framework/ca/f_CAManagerIntf.h"
+#include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/ViewHelpers.h"
 #include "viewlib/grid/GridViewer.h"
 #include "viewlib/panel/VornPanel.h"
@@ -75,10 +76,14 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     return b;
 }
 
+// The one-line box: the conditions go into the download's request, and a paste of several
+// lines is refused, not run together.
 QLineEdit* Edit(QWidget* parent, const char* name, int length) {
-    auto* e = new QLineEdit(parent);
+    auto* e = new viewlib::TUlvEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(length);
+    e->SetMaxTextLength(length);
+    // Enter keeps reaching the dialog's default button.
+    e->TabOnEnter = false;
     e->setFixedWidth(150);
     return e;
 }

@@ -354,6 +354,11 @@ TEST_F(ScreensTest, PolicyListsAndPasswordPrompt) {
         list.show();
         list.Grid->SelectRows({0});
         Save(list, c.File);
+        // The query conditions opened, one filled.
+        list.btnQuery->click();
+        list.edtXM->setText(QStringLiteral("杨磊"));
+        Save(list, c.Kind == TZBXKind::Health ? "withholdview_policy_health_query.png"
+                                              : "withholdview_policy_pension_query.png");
     }
     TFrm_SBMMEdit prompt;
     prompt.show();

@@ -9,6 +9,7 @@
 #include "adminview/mainview/AddWSBDlgs.h"
 #include "viewlib/controls/SpeedButton.h"
 #include "viewlib/panel/VornPanel.h"
+#include "viewlib/tests/PastedLines.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace adminview {
@@ -217,6 +218,19 @@ TEST(AdminEditWSBSTest, RefusalsKeepTheOldAccountAndTheDialogOpen) {
                                                  "result:验证失败"}));
     EXPECT_EQ(w.Account, "310101000000001-01");
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Three lines pasted over a typed account are refused at the box; 修改 then saves the account
+// typed.
+TEST(AdminEditWSBSTest, ThreePastedLinesAreRefusedAndTheTypedAccountIsSaved) {
+    TEditWorld w;
+    TfrmEditWSBS dialog(w);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    testsupport::PasteThreeLinesOver(dialog.edtWSBSZH, QStringLiteral("9131X-02"));
+    QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+    EXPECT_EQ(w.Account, "9131X-02");
+    EXPECT_EQ(w.Calls, (std::vector<std::string>{"verify:9131X-02", "shca", "msg:修改成功"}));
 }
 
 TEST(AdminEditWSBSTest, AsksBeforeLeaving) {

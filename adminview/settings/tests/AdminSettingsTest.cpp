@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +28,7 @@
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/settings/CompanyInfo.h"
 #include "viewlib/settings/DeptRules.h"
+#include "viewlib/tests/PastedLines.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace adminview::settings {
@@ -524,6 +528,57 @@ TEST(AdminTaxClerkPage, ThreePastedLinesAreRefusedInTheTexts) {
         auto* box = dynamic_cast<viewlib::TUlvEdit*>(edit);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->CustomedHintText(), viewlib::TEditRules::MultiLineRefusal());
+    }
+}
+
+// Every text a clerk types on these pages is one line: three lines pasted over what was typed
+// are refused at the field, and the page's 保存 stores what was typed.
+TEST(AdminSettingsFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
+    using TOpen = std::function<std::unique_ptr<QWidget>(TFakeAdminSettings&)>;
+    const std::map<std::string, TOpen> windows = {
+        {"TFrmDeptSet",
+         [](TFakeAdminSettings& f) -> std::unique_ptr<QWidget> {
+             auto page = std::make_unique<TFrmDeptSet>(f.Env);
+             page->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+             ClickBox(page->chkSFQYFBM);
+             for (auto [edit, text] : {std::pair{page->edtBMBH, QStringLiteral("101")},
+                                       std::pair{page->edtBMMC, QStringLiteral("财务部")}}) {
+                 QTest::mouseClick(edit, Qt::LeftButton);
+                 testsupport::TypeAsUser(edit, text);
+             }
+             return page;
+         }},
+        {"Tfrm_CompanyInfo",
+         [](TFakeAdminSettings& f) -> std::unique_ptr<QWidget> {
+             auto page = std::make_unique<Tfrm_CompanyInfo>(f.Env);
+             page->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+             return page;
+         }},
+    };
+    struct TCase {
+        const char* Window;
+        const char* Field;
+        const char* Typed;
+        const char* Saved;  // the parameter the page stores it under
+    };
+    const TCase cases[] = {
+        {"TFrmDeptSet", "edtBMBH", "102", "BMBH"},
+        {"TFrmDeptSet", "edtBMMC", "销售部", "BMMC"},
+        {"Tfrm_CompanyInfo", "edtEmail", "fin@chengchuan.cn", "DZXX"},
+        {"Tfrm_CompanyInfo", "edtTotalCapitalStock", "800.45", "GSGBZE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        TFakeAdminSettings f;
+        const std::unique_ptr<QWidget> page = windows.at(c.Window)(f);
+        testsupport::PasteThreeLinesOver(page->findChild<QLineEdit*>(c.Field),
+                                         QString::fromUtf8(c.Typed));
+        QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        EXPECT_EQ(f.Saved.size(), 1u);
+        EXPECT_EQ(svclib::TBaseFuncs().GetParamValue(f.Saved.empty() ? "" : f.Saved[0], c.Saved),
+                  c.Typed);
     }
 }
 

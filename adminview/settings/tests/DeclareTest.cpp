@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -19,6 +21,7 @@
 #include "viewlib/panel/VornPanel.h"
 #include "viewlib/settings/tests/FakeSettings.h"
 #include "viewlib/settings/tests/Gestures.h"
+#include "viewlib/tests/PastedLines.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace adminview::settings {
@@ -315,6 +318,74 @@ TEST(AdminModePage, CancelledAccountRestoresMediaAndAThrowStaysInside) {
     Tfrm_DeclareModeSet other(a.Env);
     EXPECT_NO_THROW(other.show());
     EXPECT_TRUE(other.rbMediaDeclare->isChecked());
+}
+
+// The declaration passwords a clerk types are one line: three lines pasted over what was typed are
+// refused at the field, and 确认 or 保存 sends the passwords typed.
+TEST(AdminPasswordFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSent) {
+    struct TWindow {
+        // Shows the window with every password typed.
+        std::function<std::unique_ptr<QWidget>(TAdminDeclare&)> Open;
+        // Sends what is typed; what reached the server.
+        std::function<std::string(TAdminDeclare&, QWidget&)> Send;
+        std::function<std::string(TAdminDeclare&)> Expected;
+    };
+    const std::map<std::string, TWindow> windows = {
+        {"TfrmSZSBMM",
+         {[](TAdminDeclare& a) -> std::unique_ptr<QWidget> {
+              a.F.Region = "4401";
+              auto dialog = std::make_unique<TfrmSZSBMM>(a.Env);
+              dialog->show();
+              Type(dialog->edtOldSbmm, "Old12345");
+              Type(dialog->edtSbmm1, "Abc12345");
+              Type(dialog->edtSbmm2, "Abc12345");
+              return dialog;
+          },
+          [](TAdminDeclare& a, QWidget& w) {
+              Click(static_cast<TfrmSZSBMM&>(w).btnOK);
+              return a.F.Calls.empty() ? std::string() : a.F.Calls.back();
+          },
+          [](TAdminDeclare&) { return std::string("J031 [Old12345] [Abc12345]"); }}},
+        {"Tfrm_DeclareSecuritySet",
+         {[](TAdminDeclare& a) -> std::unique_ptr<QWidget> {
+              a.F.UsePasswordType("Good1234");
+              auto page = std::make_unique<Tfrm_DeclareSecuritySet>(a.Env);
+              page->resize(900, 600);
+              page->show();
+              Type(page->edtYMM, "Good1234");
+              Type(page->edtXMM, "Abc12345");
+              Type(page->edtQRMM, "Abc12345");
+              return page;
+          },
+          [](TAdminDeclare& a, QWidget& w) {
+              Click(static_cast<Tfrm_DeclareSecuritySet&>(w).btnSave);
+              return a.F.ServerPassword;
+          },
+          [](TAdminDeclare& a) { return "#" + a.F.Digest("Abc12345"); }}},
+    };
+    struct TCase {
+        const char* Window;
+        const char* Field;
+        const char* Typed;
+    };
+    const TCase cases[] = {
+        {"TfrmSZSBMM", "edtOldSbmm", "Old12345"},
+        {"TfrmSZSBMM", "edtSbmm1", "Abc12345"},
+        {"TfrmSZSBMM", "edtSbmm2", "Abc12345"},
+        {"Tfrm_DeclareSecuritySet", "edtYMM", "Good1234"},
+        {"Tfrm_DeclareSecuritySet", "edtXMM", "Abc12345"},
+        {"Tfrm_DeclareSecuritySet", "edtQRMM", "Abc12345"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        TAdminDeclare a;
+        TDrivingRunner runner;
+        const TWindow& window = windows.at(c.Window);
+        const std::unique_ptr<QWidget> shown = window.Open(a);
+        testsupport::PasteThreeLinesOver(shown->findChild<QLineEdit*>(c.Field),
+                                         QString::fromUtf8(c.Typed));
+        EXPECT_EQ(window.Send(a, *shown), window.Expected(a));
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@
 #include "testing/FakeServiceFactory.h"
 #include "testing/FixtureInstall.h"
 #include "testing/Screenshot.h"
+#include "viewlib/tests/PastedLines.h"
 #include "host/IPlatformPortal.h"
 #include "host/InstallLayout.h"
 #include "host/install/HostInstall.h"
@@ -1089,6 +1090,42 @@ TEST(NetSettingsTest, DialogRefusesABadAddress) {
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.Error().toStdString(), BadServerText);
     EXPECT_FALSE(std::filesystem::exists(install.Root() / NetConfigEntry));
+}
+
+// What a clerk types in the network settings is one line: three lines pasted over what was typed
+// are refused at the field, and 保存 stores what was typed.
+TEST(NetSettingsTest, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
+    struct TCase {
+        const char* Window;
+        const char* Field;
+    };
+    const TCase cases[] = {{"NetConfigDialog", "ServerUrl"}, {"NetConfigDialog", "Timeout"}};
+    const std::pair<const char*, const char*> typed[] = {{"ServerUrl", "https://tax.example/api"},
+                                                         {"Timeout", "25"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        testsupport::TFixtureInstall install;
+        std::filesystem::create_directories(install.Root() / "Common");
+        TNetConfigDialog dialog(install.Root());
+        ASSERT_EQ(dialog.objectName().toStdString(), c.Window);
+        dialog.show();
+        for (const auto& [field, text] : typed) {
+            auto* edit = dialog.findChild<QLineEdit*>(field);
+            if (std::string_view(field) == c.Field) {
+                testsupport::PasteThreeLinesOver(edit, QString::fromLatin1(text));
+            } else {
+                QTest::mouseClick(edit, Qt::LeftButton);
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+        }
+        for (auto* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存")) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(dialog.Error().toStdString(), "");
+        const TNetSettings saved = LoadNetSettings(install.Root());
+        EXPECT_EQ(saved.ServerUrl, "https://tax.example/api");
+        EXPECT_EQ(saved.TimeoutSeconds, 25);
+    }
 }
 
 TEST(BackupTest, KeepsOnlyTheNewestCopies) {

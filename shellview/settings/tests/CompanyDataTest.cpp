@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "CompanyData.h"
 #include "viewlib/settings/tests/Gestures.h"
@@ -23,6 +26,7 @@
 #include "viewlib/controls/UlvComboBox.h"
 #include "viewlib/draw/Draw.h"
 #include "viewlib/forms/DlgBase.h"
+#include "viewlib/tests/PastedLines.h"
 #include "viewlib/tests/QtTestApp.h"
 
 namespace shellview::settings {
@@ -587,6 +591,78 @@ TEST(CompanyInfoPage, ShowsTheAgentAndSavesTheDepartment) {
         ClickOn(page.btnSave);
         EXPECT_EQ(d.F.LastMessage(), CompanySavedText);
         EXPECT_EQ(d.Saved, Texts{"BMBH=105;BMMC=105;FBMSBSFQY=0;"});
+    }
+}
+
+// Every text a clerk types on these pages is one line: three lines pasted over what was typed
+// are refused at the field, and the page's 保存 stores what was typed.
+TEST(SettingsFields, ThreePastedLinesAreRefusedAndWhatWasTypedIsSaved) {
+    struct TWindow {
+        std::function<std::unique_ptr<QWidget>(TCompanyData&)> Open;
+        // What the page stored under `key`.
+        std::function<std::string(TCompanyData&, const char* key)> Stored;
+    };
+    const std::map<std::string, TWindow> windows = {
+        {"Tfrm_CompanyInfo",
+         {[](TCompanyData& d) -> std::unique_ptr<QWidget> {
+              d.F.Agent->SetFBMSBBABZ(1);
+              auto page = std::make_unique<Tfrm_CompanyInfo>(d.F.Env);
+              page->show();
+              QApplication::processEvents();
+              return page;
+          },
+          [](TCompanyData& d, const char* key) {
+              return d.Saved.size() == 1 ? svclib::TBaseFuncs().GetParamValue(d.Saved[0], key)
+                                         : std::to_string(d.Saved.size()) + " saves";
+          }}},
+        {"Tfrm_TaxDeclarerInfoMgr",
+         {[](TCompanyData& d) -> std::unique_ptr<QWidget> {
+              d.StoreClerk("李娜");
+              auto page = std::make_unique<Tfrm_TaxDeclarerInfoMgr>(d.F.Env);
+              page->resize(900, 560);
+              page->show();
+              return page;
+          },
+          [](TCompanyData& d, const char* key) { return d.Stored(key); }}},
+        {"Tfrm_LogPwdMgr",
+         {[](TCompanyData& d) -> std::unique_ptr<QWidget> {
+              auto page = std::make_unique<Tfrm_LogPwdMgr>(d.F.Env);
+              page->resize(900, 560);
+              page->show();
+              ClickOn(page->chkLogPwd);
+              TypeInto(page->edtXMM, QStringLiteral("Qa7pass2026"));
+              TypeInto(page->edtQRMM, QStringLiteral("Qa7pass2026"));
+              return page;
+          },
+          // The key of a password is the password the store must now take.
+          [](TCompanyData& d, const char* key) {
+              return d.Op->CheckPassword(key) == 0 ? std::string(key) : "another password";
+          }}},
+    };
+    struct TCase {
+        const char* Window;
+        const char* Field;
+        const char* Typed;
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {"Tfrm_CompanyInfo", "edtBMBH", "105", "BMBH"},
+        {"Tfrm_TaxDeclarerInfoMgr", "edtName", "周海燕", "XM"},
+        {"Tfrm_TaxDeclarerInfoMgr", "edtMobilePhone", "13900139000", "SJ"},
+        {"Tfrm_TaxDeclarerInfoMgr", "edtTelePhone", "020-87654321", "GDDH"},
+        {"Tfrm_TaxDeclarerInfoMgr", "edtAddress", "广州市越秀区中山五路2号", "LXDZ"},
+        {"Tfrm_LogPwdMgr", "edtXMM", "Qa7pass2026", "Qa7pass2026"},
+        {"Tfrm_LogPwdMgr", "edtQRMM", "Qa7pass2026", "Qa7pass2026"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        TCompanyData d;
+        const TWindow& window = windows.at(c.Window);
+        const std::unique_ptr<QWidget> page = window.Open(d);
+        testsupport::PasteThreeLinesOver(page->findChild<QLineEdit*>(c.Field),
+                                         QString::fromUtf8(c.Typed));
+        ClickOn(page->findChild<QToolButton*>(QStringLiteral("btnSave")));
+        EXPECT_EQ(window.Stored(d, c.Key), c.Typed);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +21,7 @@
 #include "viewlib/controls/Panels.h"
 #include "viewlib/controls/UlvEdit.h"
 #include "viewlib/controls/tests/ControlsTestEnv.h"
+#include "viewlib/tests/PastedLines.h"
 
 namespace viewlib {
 namespace {
@@ -337,19 +337,7 @@ TEST(UlvEditWidget, SeveralLinesRefusedByEveryWay) {
         {"context menu",
          [&](const QString& text) {
              clipboard->setText(text);
-             // What a right click delivers (the offscreen platform makes none of it).
-             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                     name->mapToGlobal(QPoint(5, 5)));
-             QCoreApplication::sendEvent(name, &event);
-             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-             ASSERT_NE(menu, nullptr);
-             QAction* paste = nullptr;
-             for (QAction* a : menu->actions())
-                 if (a->text().startsWith(QStringLiteral("&Paste"))) paste = a;
-             ASSERT_NE(paste, nullptr);
-             ASSERT_TRUE(paste->isEnabled());
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-             QCoreApplication::processEvents();
+             testsupport::PasteByMenu(name);
          }},
         {"middle button",
          [&](const QString& text) {

@@ -1,5 +1,8 @@
 // The declaration-password prompt and the identity-credential step of the platform downloads.
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "withholdview/reduction/f_FrmSBMMEdit.h"
 #include "withholdview/reduction/tests/CredentialFake.h"
 #include "withholdview/tests/ViewTestEnv.h"
@@ -52,6 +55,18 @@ TEST(PasswordPrompt, CredentialRequestByCertificateType) {
         }
         EXPECT_FALSE(env.DB().Logged(c.Typed[0] ? c.Typed : "never")) << "no password logged";
     }
+}
+
+// Enter in the password confirms it, as 确认 does.
+TEST(PasswordPrompt, EnterConfirms) {
+    TFrm_SBMMEdit prompt;
+    prompt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
+    prompt.edtSbmm->setFocus();
+    QTest::keyClicks(prompt.edtSbmm, QStringLiteral("abc123"));
+    QTest::keyClick(prompt.edtSbmm, Qt::Key_Return);
+    EXPECT_EQ(prompt.result(), 1);
+    EXPECT_EQ(prompt.TakePassword(), "abc123");
 }
 
 }  // namespace

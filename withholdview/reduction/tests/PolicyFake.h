@@ -18,13 +18,16 @@ public:
         int Loads = 0, Downloads = 0, Deducts = 0, Exports = 0, Prints = 0;
         std::vector<std::string> Deducted;
         std::string SDXM, File;
+        // The conditions of the last load.
+        TZBXQuery Query;
     };
     TRecordingPolicies(std::shared_ptr<TLog> log,
                        std::vector<rtl::Ref<framework::IBusinessObject>> rows)
         : FLog(std::move(log)), FRows(std::move(rows)) {}
-    int32_t Load(const TZBXQuery&, std::vector<rtl::Ref<framework::IBusinessObject>>& out,
+    int32_t Load(const TZBXQuery& query, std::vector<rtl::Ref<framework::IBusinessObject>>& out,
                  svclib::IProgressView*) override {
         ++FLog->Loads;
+        FLog->Query = query;
         out = FRows;
         return 0;
     }

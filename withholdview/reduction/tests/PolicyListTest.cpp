@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <map>
 
 #include "framework/BusinessObject.h"
 #include "viewlib/grid/GridViewer.h"
@@ -10,6 +12,7 @@
 #include "withholdview/reduction/f_FrmZBXInsurance.h"
 #include "withholdview/reduction/tests/CredentialFake.h"
 #include "withholdview/reduction/tests/PolicyFake.h"
+#include "viewlib/tests/PastedLines.h"
 #include "withholdview/tests/ViewTestEnv.h"
 
 namespace withholdview {
@@ -19,15 +22,16 @@ using namespace withholdcore;
 
 class PolicyListTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TTfrmZBXInsurance> Open() {
+    std::unique_ptr<TTfrmZBXInsurance> Open(TZBXKind kind = TZBXKind::Health) {
         std::vector<rtl::Ref<framework::IBusinessObject>> rows{
             Policy(testsupport::TViewFixture::Persons()[3], "201810310000000011", "0", "156"),
             Policy(testsupport::TViewFixture::Persons()[5], "201904150000000021", "1", "999"),
             Policy(testsupport::TViewFixture::Persons()[7], "201905200000000031", "0", "156")};
+        if (kind != TZBXKind::Health) rows.clear();
         auto ctrl = std::make_unique<TZBXListController>(
-            TZBXKind::Health, std::make_unique<TRecordingPolicies>(Log, rows), Credentials);
+            kind, std::make_unique<TRecordingPolicies>(Log, rows), Credentials);
         ctrl->SDXM = "0100";
-        auto list = std::make_unique<TTfrmZBXInsurance>(TZBXKind::Health, std::move(ctrl));
+        auto list = std::make_unique<TTfrmZBXInsurance>(kind, std::move(ctrl));
         list->show();
         return list;
     }
@@ -124,6 +128,69 @@ TEST_F(PolicyListTest, ExportAndPrintNeedTickedRows) {
     EXPECT_EQ(Log->File, target + ".xls");
     EXPECT_EQ(Log->Prints, 1);
     EXPECT_TRUE(Shown("导出成功"));
+}
+
+// What a clerk types into the query conditions and the declaration password is one line: three
+// lines pasted over what was typed are refused at the field, and 查询 (the request's conditions)
+// or 确认 (the password) takes what was typed.
+TEST_F(PolicyListTest, ThreePastedLinesAreRefusedAndWhatWasTypedIsSent) {
+    struct TWindow {
+        std::function<std::unique_ptr<QWidget>()> Open;
+        // Sends the window's texts and answers what `field` sent.
+        std::function<std::string(QWidget&, const std::string& field)> Send;
+    };
+    const auto list = [this](TZBXKind kind) {
+        return [this, kind]() -> std::unique_ptr<QWidget> {
+            auto window = Open(kind);
+            QTest::mouseClick(window->btnQuery, Qt::LeftButton);
+            return window;
+        };
+    };
+    const auto search = [this](QWidget& window, const std::string& field) {
+        QTest::mouseClick(static_cast<TTfrmZBXInsurance&>(window).btnSearch, Qt::LeftButton);
+        const TZBXQuery& q = Log->Query;
+        return field == "edtXM"         ? q.XM
+               : field == "edtSYSBM"    ? q.SYSBM
+               : field == "edtSYYLZHBH" ? q.SYYLZHBH
+                                        : q.BSJYM;
+    };
+    const std::map<std::string, TWindow> windows = {
+        {"TTfrmZBXSYJKBX", {list(TZBXKind::Health), search}},
+        {"TTfrmZBXSYYLBX", {list(TZBXKind::Pension), search}},
+        {"TFrm_SBMMEdit",
+         {[]() -> std::unique_ptr<QWidget> {
+              auto prompt = std::make_unique<TFrm_SBMMEdit>();
+              prompt->show();
+              return prompt;
+          },
+          [](QWidget& window, const std::string&) {
+              auto& prompt = static_cast<TFrm_SBMMEdit&>(window);
+              QTest::mouseClick(prompt.btnSave, Qt::LeftButton);
+              return prompt.TakePassword();
+          }}},
+    };
+    struct TCase {
+        const char* Window;
+        const char* Field;
+        const char* Typed;
+    };
+    const TCase cases[] = {
+        {"TTfrmZBXSYJKBX", "edtXM", "杨磊"},
+        {"TTfrmZBXSYJKBX", "edtSYSBM", "201810310000000011"},
+        {"TTfrmZBXSYYLBX", "edtXM", "刘洋"},
+        {"TTfrmZBXSYYLBX", "edtSYYLZHBH", "Y10000000000000001"},
+        {"TTfrmZBXSYYLBX", "edtBSJYM", "1234567890"},
+        {"TFrm_SBMMEdit", "edtSbmm", "abc123"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Window) + "." + c.Field);
+        const TWindow& window = windows.at(c.Window);
+        const std::unique_ptr<QWidget> shown = window.Open();
+        ASSERT_EQ(shown->objectName().toStdString(), c.Window);
+        testsupport::PasteThreeLinesOver(shown->findChild<QLineEdit*>(c.Field),
+                                         QString::fromUtf8(c.Typed));
+        EXPECT_EQ(window.Send(*shown, c.Field), c.Typed);
+    }
 }
 
 }  // namespace
