@@ -356,6 +356,12 @@ TEST_F(NetExchangeTest, AFirstRequestThatMayHaveReachedTheServerIsNeverToldAsUns
         {"server error",
          [&] { breakTheAnswer([](TAnswer& a) { a = TAnswer::Text(500, "boom"); }); }, true,
          "服务器返回错误状态：500"},
+        {"cancel once taken",
+         [&] {
+             FProgress->CancelWhen = [&taken] { return taken.load(); };
+             breakTheAnswer([](TAnswer& a) { a.Delay = 60s; });
+         },
+         true, svclib::CancelledText},
         {"connection refused", [&] { FPlatform->HttpServer.Port = 1; }, false,
          "向税务局受理服务器发送请求失败：网络通信失败：无法连接服务器"},
         {"certificate not trusted", [&] { FClient->SetCAFile(taxsim::StrangerCertFile()); }, false,
