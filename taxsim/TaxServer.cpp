@@ -350,7 +350,17 @@ struct TTaxServer::TImpl {
         }
         res.status = answer.Status;
         for (const auto& [name, value] : answer.Headers) res.set_header(name, value);
-        if (answer.Chunked) {
+        if (answer.Truncated) {
+            auto body = std::make_shared<std::string>(std::move(answer.Body));
+            res.set_content_provider(body->size(), answer.ContentType,
+                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const size_t half = body->size() / 2;
+                                         // Refusing to go on after the first half closes the
+                                         // connection.
+                                         if (offset >= half) return false;
+                                         return sink.write(body->data() + offset, half - offset);
+                                     });
+        } else if (answer.Chunked) {
             auto body = std::make_shared<std::string>(std::move(answer.Body));
             res.set_chunked_content_provider(
                 answer.ContentType, [body](size_t offset, httplib::DataSink& sink) {
@@ -477,7 +487,8 @@ std::vector<std::pair<TRouteKey, TEffect>> TTaxServer::Handlers() const {
 TEffect TTaxServer::EffectOf(const TRequest& request) const {
     std::lock_guard<std::mutex> lock(FImpl->Lock);
     // The same order as routing: the action's handler before the path's.
-    for (const TRouteKey& key : {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
+    for (const TRouteKey& key :
+         {TRouteKey::ByAction(request.Action), TRouteKey::ByPath(request.Path)}) {
         if (key.Kind == TRouteKey::Action && request.Action.empty()) continue;
         auto it = FImpl->Routes.find(key);
         if (it != FImpl->Routes.end() && it->second.Handler) return it->second.Effect;

@@ -47,6 +47,8 @@ struct TAnswer {
     bool Chunked = false;
     // Resets the connection instead of answering, as a line cut on the way does.
     bool Reset = false;
+    // States the body's whole length, sends its first half and closes: an answer cut short.
+    bool Truncated = false;
 
     // Adds a header whose value is percent-encoded as the client expects.
     TAnswer& SetHeader(std::string_view name, std::string_view value);

@@ -168,7 +168,9 @@ protected:
 };
 
 // HttpPost's result for an asynchronous request the server took whose answer did not come (a
-// poll failed or the user cancelled between the polls): it was sent, and must be treated so.
+// poll failed or the user cancelled between the polls), or whose first request may have reached
+// the server before its answer was lost: it was sent, and must be treated so until its feedback
+// tells.
 inline constexpr int32_t NetTakenNoAnswer = -2;
 
 // A sender of requests to the tax authority (file-based, JSON, or the tax-risk platform).

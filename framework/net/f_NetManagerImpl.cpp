@@ -202,7 +202,9 @@ int32_t TNetManager::HttpPost(INetInfo* info) {
         if (mode != "1") return SendRequest(*info, 0);
 
         int32_t result = SendRequest(*info, 1);
-        if (result == -1) return -1;
+        // Once the request may have reached the server, the server may have taken it: only
+        // its feedback can tell, so it must not be told as unsent.
+        if (result == -1) return FMayHaveArrived ? TakenWithoutAnswer(*info, false) : -1;
         if (IsNetFinalCode(result)) {
             DebugLogError("[TNetManager.HttpPost]第一次请求反馈错误：" + rtl::IntToStr(result));
             return result;
@@ -210,26 +212,36 @@ int32_t TNetManager::HttpPost(INetInfo* info) {
         // The first answer only says the request was taken; the feedback follows. From here on
         // the request is the server's: a poll that fails, or a cancel, loses only its answer.
         for (int32_t round = 1; round < head->GetYBQQCS(); ++round) {
-            if (!WaitWithMessages(head->GetYBFKSJ() * 1000, true)) return TakenWithoutAnswer(*info);
+            if (!WaitWithMessages(head->GetYBFKSJ() * 1000, true))
+                return TakenWithoutAnswer(*info, true);
             result = SendRequest(*info, 2);
-            if (result == -1 || IsNetFinalCode(result)) return TakenWithoutAnswer(*info);
+            if (result == -1 || IsNetFinalCode(result)) return TakenWithoutAnswer(*info, true);
             if (result == 0) break;
         }
         return result;
     });
 }
 
-int32_t TNetManager::TakenWithoutAnswer(INetInfo& info) {
-    const std::string reason = FErrorInfo->GetErrorMsg();
-    DebugLogError("[TNetManager.HttpPost]请求已被受理，未取得处理结果：" + reason);
+int32_t TNetManager::TakenWithoutAnswer(INetInfo& info, bool taken) {
+    // A first post whose transfer failed is told by the client's words alone: "发送请求失败"
+    // would say it was not sent.
+    const std::string reason =
+        !taken && !FTransferFailure.empty() ? FTransferFailure : FErrorInfo->GetErrorMsg();
+    DebugLogError(std::string(taken ? "[TNetManager.HttpPost]请求已被受理，未取得处理结果："
+                                    : "[TNetManager.HttpPost]请求可能已送达，未取得应答：") +
+                  reason);
     // What an earlier answer left in the envelope is not this request's result.
     info.GetResponseFiles()->Clear();
     const bool declaration = info.GetRequestHead()->GetACTION_CODE() == "6012";
-    SetError(1, rtl::Format(declaration ? TakenDeclarationText : TakenRequestText, {reason}));
+    const char* text = declaration ? (taken ? TakenDeclarationText : MaybeTakenDeclarationText)
+                                   : (taken ? TakenRequestText : MaybeTakenRequestText);
+    SetError(1, rtl::Format(text, {reason}));
     return NetTakenNoAnswer;
 }
 
 int32_t TNetManager::SendRequest(INetInfo& info, int32_t mode) {
+    FMayHaveArrived = false;
+    FTransferFailure.clear();
     if (BuildHttpRequest(info, mode) != 0) return -1;
     auto head = info.GetRequestHead();
     DebugWriteLogFmt("请求/响应码（ACTION_CODE）：%s", {head->GetACTION_CODE()});
@@ -239,15 +251,24 @@ int32_t TNetManager::SendRequest(INetInfo& info, int32_t mode) {
     auto client = SharedHttpClient();
     TAnswerBoundScope bound(*client, info.GetMaxAnswerBytes());
     std::string reason;
-    if (RunTransfer(
-            *client,
-            [&] { return client->PostRequest(FRequestParams.Get(), FResponseParams.Get(), 0); },
-            reason, FTransferHooks())) {
+    bool arrived = false;
+    const auto post = [&] {
+        // A post that ends by throwing may have sent anything.
+        arrived = true;
+        const bool answered = client->PostRequest(FRequestParams.Get(), FResponseParams.Get(), 0);
+        arrived = answered || client->GetRequestMayHaveArrived();
+        return answered;
+    };
+    const bool answered = RunTransfer(*client, post, reason, FTransferHooks());
+    // Read after the worker was joined; a transfer refused before it ran leaves it false.
+    FMayHaveArrived = arrived;
+    if (answered) {
         DebugWriteLog("POST数据成功");
         if (PhraseHttpRespose(info) != 0) return -1;
         return PhraseSBHeadFile(info);
     }
     // Whatever code the client reports, the caller must see that nothing was answered.
+    FTransferFailure = reason;
     SetError(-1, reason.empty() ? std::string("向税务局受理服务器发送请求失败！")
                                 : rtl::Format("向税务局受理服务器发送请求失败：%s", {reason}));
     return -1;

@@ -72,6 +72,15 @@ public:
     static constexpr const char* TakenRequestText =
         "请求已送达税务局受理服务器，但未能及时取得处理结果（%s）。"
         "请不要重复发送，稍后点击【获取反馈】按钮获取处理结果。";
+    // The same when the first request may have reached the server but its answer was lost:
+    // whether the server took it only its feedback tells.
+    static constexpr const char* MaybeTakenDeclarationText =
+        "申报表可能已送达税务局受理服务器，但未能取得应答（%s）。"
+        "请不要重复申报，稍后点击【获取反馈】按钮获取申报结果；税务局未收到的，获取反馈后可重新申报"
+        "。";
+    static constexpr const char* MaybeTakenRequestText =
+        "请求可能已送达税务局受理服务器，但未能取得应答（%s）。"
+        "请不要重复发送，稍后点击【获取反馈】按钮获取处理结果。";
 
     // Takes the shared HTTP client's parameter sets and removes the exchange logs of the 6th to
     // the 17th month before the withholding month.
@@ -136,9 +145,10 @@ private:
     void SetNetParam();
     // One attempt: 0 synchronous, 1 first request of an asynchronous exchange, 2 feedback.
     int32_t SendRequest(INetInfo& info, int32_t mode);
-    // The end of an exchange whose first request the server took and whose polls brought no
-    // answer (the last failure's text kept in the told one): NetTakenNoAnswer.
-    int32_t TakenWithoutAnswer(INetInfo& info);
+    // The end of an exchange whose first request the server took (`taken`) or may have
+    // received, and which brought no answer (the last failure's text kept in the told one):
+    // NetTakenNoAnswer.
+    int32_t TakenWithoutAnswer(INetInfo& info, bool taken);
     int32_t BuildHttpRequest(INetInfo& info, int32_t mode);
     // The body file of a request; empty after storing the error.
     std::string MakeRequestBody(INetInfo& info, const std::string& isCrypt);
@@ -151,6 +161,11 @@ private:
     rtl::Ref<svclib::IHttpParams> FRequestParams;
     rtl::Ref<svclib::IHttpParams> FResponseParams;
     TNetWaitHooks FWaitHooks = TNetWaitHooks::Default();
+    // Whether the last attempt's request may have reached the server (the client's word, or
+    // an answer came that could not be read).
+    bool FMayHaveArrived = false;
+    // The client's reason when the last attempt's transfer failed; empty otherwise.
+    std::string FTransferFailure;
 
 protected:
     // The hooks of the next transfer's wait: by default taken anew, so that the progress view in

@@ -199,6 +199,19 @@ struct TSlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Whether a byte of the request went out on the transfer just ended. libcurl counts the head's
+// bytes as the socket takes them, so a failure to connect, resolve or write counts none. Over
+// TLS the count may hold a proxy's CONNECT, which reaches no server: the handshake with the
+// server must have been done too.
+bool RequestWritten(CURL* h, const std::string& url) {
+    long head = 0;
+    if (curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &head) != CURLE_OK || head <= 0) return false;
+    if (ParseOrigin(url).Scheme != "https") return true;
+    curl_off_t secured = 0;
+    curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &secured);
+    return secured > 0;
+}
+
 }  // namespace
 
 std::string EncodeHeaderValue(std::string_view value) {
@@ -364,6 +377,8 @@ struct THttpClient::TExchange {
     std::vector<std::pair<std::string, std::string>> AnswerHeaders;  // decoded values
     std::string Answer;
     size_t Sent = 0;
+    // Set once a byte of a request of this exchange was written.
+    bool RequestOut = false;
 };
 
 THttpClient::THttpClient()
@@ -519,6 +534,11 @@ std::string THttpClient::GetLastErrorText() {
     return FLastErrorText;
 }
 
+bool THttpClient::GetRequestMayHaveArrived() {
+    std::lock_guard<std::recursive_mutex> lock(FLock);
+    return FRequestMayHaveArrived;
+}
+
 void THttpClient::SetError(int32_t code, std::string text) {
     FLastErrorCode = code;
     FLastErrorText = std::move(text);
@@ -670,6 +690,7 @@ bool THttpClient::PerformOnce(TExchange& exchange, const std::string& url, long&
     bool cancelled = false;
     const auto rc = static_cast<CURLcode>(Transfer(std::chrono::seconds(timeOut), cancelled));
     exchange.Sent = static_cast<size_t>(bodySize);
+    exchange.RequestOut = exchange.RequestOut || RequestWritten(h, url);
     if (cancelled) {
         exchange.Answer.clear();
         exchange.AnswerHeaders.clear();
@@ -765,7 +786,9 @@ bool THttpClient::Perform(TExchange& exchange) {
     for (int hop = 0;; ++hop) {
         std::string location;
         status = 0;
-        if (!PerformOnce(exchange, url, status, location)) break;
+        const bool answered = PerformOnce(exchange, url, status, location);
+        FRequestMayHaveArrived = exchange.RequestOut || answered;
+        if (!answered) break;
         if (status >= 300 && status < 400 && !location.empty()) {
             if (hop == MaxRedirects) {
                 SetError(hceRedirect, "服务器转向次数过多：" + url);
@@ -816,6 +839,7 @@ void THttpClient::WriteLog(const std::string& url, long status, size_t sent, siz
 bool THttpClient::PostRequest(IHttpParams* request, IHttpParams* response, int32_t flags) {
     (void)flags;
     std::lock_guard<std::recursive_mutex> lock(FLock);
+    FRequestMayHaveArrived = false;
     if (request == nullptr || response == nullptr) {
         SetError(CURLE_BAD_FUNCTION_ARGUMENT, "请求或应答参数为空。");
         return false;
@@ -849,6 +873,7 @@ bool THttpClient::PostStream(std::string_view address, std::string_view body, st
                              int32_t flags) {
     (void)flags;
     std::lock_guard<std::recursive_mutex> lock(FLock);
+    FRequestMayHaveArrived = false;
     answer.clear();
     TExchange exchange;
     exchange.Url = rtl::Trim(address);

@@ -90,6 +90,7 @@ public:
     void Reset() override;
     int32_t GetLastErrorCode() override;
     std::string GetLastErrorText() override;
+    bool GetRequestMayHaveArrived() override;
     bool PostRequest(IHttpParams* request, IHttpParams* response, int32_t flags) override;
     bool PostStream(std::string_view address, std::string_view body, std::string& answer,
                     int32_t flags) override;
@@ -153,6 +154,7 @@ private:
     std::string FLastErrorText;
     // libcurl's own words of the last failure, for the exchange log only.
     std::string FLastErrorDetail;
+    bool FRequestMayHaveArrived = false;
 };
 
 extern const ServiceClass HttpClientClass;

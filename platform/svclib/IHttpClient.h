@@ -112,6 +112,13 @@ struct IHttpClient : rtl::IInterface {
     virtual void Reset() = 0;
     virtual int32_t GetLastErrorCode() = 0;
     virtual std::string GetLastErrorText() = 0;
+    // Whether the last exchange's request may have reached the server. False only when it
+    // failed before any byte of it went out: the settings, the body file, the name or the route,
+    // the connection, the TLS handshake or the server's certificate, or a cancel before sending.
+    // True for an exchange that was answered, and once a byte was written, whatever failed
+    // afterwards (a time-out, a reset, a cut or unreadable answer, a cancel while waiting): the
+    // server may then have acted on it.
+    virtual bool GetRequestMayHaveArrived() = 0;
 
     // --- exchanges; each sets the last error (0 on success)
     // Posts to the base address: the request's values as headers in their order, then the

@@ -37,8 +37,9 @@ constexpr const char* SentText = "申报表发送成功，请稍后获取反馈�
 
 std::string SendOp(std::string_view name) { return std::string(SendCls) + std::string(name); }
 
-// Network results that mean the request did not get through. A request the server took whose
-// answer was lost (framework::NetTakenNoAnswer) went out: its month waits for the feedback.
+// Network results that mean the request did not get through. A request the server took or may
+// have received whose answer was lost (framework::NetTakenNoAnswer) went out: its month waits
+// for the feedback.
 bool SendFailed(int32_t result) {
     return result == -1 || result == 8001 || result == 9001 || result == 9002 || result == 9999;
 }

@@ -1,13 +1,17 @@
 // File-based exchanges with the local tax server over HTTPS on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "NetTestEnv.h"
 #include "framework/ca/f_CAManagerIntf.h"
 #include "rtl/Text.h"
+#include "taxsim/SilentListener.h"
 
 namespace framework::nettest {
 namespace {
@@ -292,6 +296,113 @@ TEST_F(NetExchangeTest, ATakenRequestWhosePollsFailIsReportedAsSentWithoutItsAns
         FServer.Guard(taxsim::TRouteKey::ByAction("6012"), {});
         FProgress->CancelWhen = {};
         FPlatform->HttpServer.Timeout = 10;
+    }
+}
+
+// The first post of a declaration reached the server, which took it, and its answer was lost:
+// the caller must learn that it may have been sent, and no poll follows. A first post that
+// failed before any byte of it went out is the only one told as not sent, in the network's
+// words.
+TEST_F(NetExchangeTest, AFirstRequestThatMayHaveReachedTheServerIsNeverToldAsUnsent) {
+    using namespace std::chrono_literals;
+    using taxsim::TAnswer;
+    std::atomic<bool> taken{false};
+    // The server takes the first post as it would, then breaks its answer.
+    const auto breakTheAnswer = [&](std::function<void(TAnswer&)> fault) {
+        FServer.Guard(taxsim::TRouteKey::ByAction("6012"),
+                      [this, &taken, fault](const taxsim::TRequest& r) -> std::optional<TAnswer> {
+                          if (r.Header("YBFK") != "N") return std::nullopt;
+                          TAnswer answer = FServer.Replay(r);
+                          fault(answer);
+                          taken = true;
+                          return answer;
+                      });
+    };
+    taxsim::TSilentListener silent;
+    ASSERT_GT(silent.Port(), 0);
+    struct Case {
+        const char* Name;
+        std::function<void()> Break;
+        bool MayHaveArrived;
+        const char* Reason;
+    } cases[] = {
+        {"stall",
+         [&] {
+             // The client's clock shows its time-out passed once the server holds the answer.
+             FClient->SetClock(
+                 [&taken] { return std::chrono::steady_clock::time_point{} + (taken ? 1h : 0s); });
+             breakTheAnswer([](TAnswer& a) { a.Delay = 60s; });
+         },
+         true, "网络通信失败：服务器应答超时"},
+        {"reset", [&] { breakTheAnswer([](TAnswer& a) { a.Reset = true; }); }, true,
+         "网络通信失败："},
+        {"cut short",
+         [&] {
+             breakTheAnswer([](TAnswer& a) {
+                 a.Body += std::string(4000, 'x');
+                 a.Truncated = true;
+             });
+         },
+         true, "网络通信失败："},
+        {"garbage",
+         [&] {
+             breakTheAnswer([](TAnswer& a) {
+                 a = TAnswer::Text(200, "no archive");
+                 a.SetHeader("ACTION_CODE", "6012").SetHeader("HAS_BODY", "1");
+                 a.SetHeader("IS_COMPRESS", "1");
+             });
+         },
+         true, "系统异常，解压缩失败！"},
+        {"server error",
+         [&] { breakTheAnswer([](TAnswer& a) { a = TAnswer::Text(500, "boom"); }); }, true,
+         "服务器返回错误状态：500"},
+        {"cancel once taken",
+         [&] {
+             FProgress->CancelWhen = [&taken] { return taken.load(); };
+             breakTheAnswer([](TAnswer& a) { a.Delay = 60s; });
+         },
+         true, svclib::CancelledText},
+        {"connection refused", [&] { FPlatform->HttpServer.Port = 1; }, false,
+         "向税务局受理服务器发送请求失败：网络通信失败：无法连接服务器"},
+        {"certificate not trusted", [&] { FClient->SetCAFile(taxsim::StrangerCertFile()); }, false,
+         "向税务局受理服务器发送请求失败：网络通信失败：服务器证书不受信任"},
+        {"cancel during the handshake",
+         [&] {
+             FPlatform->HttpServer.Port = silent.Port();
+             FProgress->CancelWhen = [] { return true; };
+         },
+         false, "向税务局受理服务器发送请求失败：网络通信已取消。"},
+    };
+    const int port = FPlatform->HttpServer.Port;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FServer.ClearRequests();
+        FClock = {};
+        taken = false;
+        const size_t before = FProtocol.Received().size();
+        c.Break();
+        auto info = NewRequest(*FManager, "6012");
+        const auto [result, text] = Post(*info);
+        if (c.MayHaveArrived) {
+            EXPECT_EQ(result, NetTakenNoAnswer) << text;
+            EXPECT_EQ(text.rfind("申报表可能已送达税务局受理服务器，但未能取得应答（", 0), 0u)
+                << text;
+            EXPECT_NE(text.find(c.Reason), std::string::npos) << text;
+            EXPECT_EQ(text.find("发送请求失败"), std::string::npos) << text;
+            EXPECT_NE(text.find("请不要重复申报"), std::string::npos) << text;
+            EXPECT_EQ(FProtocol.Received().size(), before + 1) << "taken once, no poll";
+            EXPECT_EQ(Requests().size(), 1u);
+            EXPECT_EQ(info->GetResponseFiles()->GetCount(), 0);
+        } else {
+            EXPECT_EQ(result, -1) << text;
+            EXPECT_EQ(text, c.Reason);
+            EXPECT_EQ(FProtocol.Received().size(), before);
+        }
+        FServer.Guard(taxsim::TRouteKey::ByAction("6012"), {});
+        FClient->SetClock({});
+        FClient->SetCAFile(taxsim::TestCertFile());
+        FProgress->CancelWhen = {};
+        FPlatform->HttpServer.Port = port;
     }
 }
 

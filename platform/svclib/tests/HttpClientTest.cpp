@@ -31,6 +31,7 @@
 #include "rtl/Text.h"
 #include "svclib/IServiceFactory.h"
 #include "svclib/ServiceHost.h"
+#include "taxsim/SilentListener.h"
 #include "taxsim/StreamingServer.h"
 #include "taxsim/TaxServer.h"
 #include "winapi/TempDir.h"
@@ -512,6 +513,155 @@ TEST_F(HttpClientTest, FailuresOfTrustTimeSizeAndPlaceAreReportedWithTheirCodes)
     }
 }
 
+// Whether a failed request may have reached the server decides whether its sender may count
+// it as unsent: only a failure before any byte of it went out may say no. Each case posts once
+// from a client with the fixture's trust and the clock standing still unless it says otherwise.
+TEST_F(HttpClientTest, AFailureSaysWhetherTheRequestMayHaveReachedTheServer) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* Name;
+        // Gives the address; may change the client, the server or the cancel flag.
+        std::function<std::string(HttpClientTest&)> Arrange;
+        bool Posted;
+        bool MayHaveArrived;
+    };
+    std::atomic<bool> cancel{false};
+    const std::chrono::steady_clock::time_point start{};
+    // The clock shows the time-out passed from its second reading on: the first sets the
+    // deadline.
+    auto jumpingClock = [start, readings = std::make_shared<int>(0)] {
+        return start + (++*readings > 1 ? 1h : 0s);
+    };
+    taxsim::TSilentListener silent;
+    ASSERT_GT(silent.Port(), 0);
+    std::unique_ptr<taxsim::TStreamingServer> streaming;
+    std::thread canceller;
+    const Case cases[] = {
+        {"answered", [](HttpClientTest& t) { return t.Url("/ok"); }, true, true},
+        {"answered with an error status",
+         [](HttpClientTest& t) {
+             t.server.QueueAnswer(TRouteKey::ByPath("/a"), TAnswer::Text(500, "boom"));
+             return t.Url("/a");
+         },
+         false, true},
+        {"read whole, then the answer stalls past the time-out",
+         [start](HttpClientTest& t) {
+             const int held = t.server.HeldAnswers();
+             t.server.StallAnswers(TRouteKey::ByPath("/ok"), 1, 60s);
+             t.client->SetClock(
+                 [&t, start, held] { return start + (t.server.HeldAnswers() > held ? 1h : 0s); });
+             return t.Url("/ok");
+         },
+         false, true},
+        {"read whole, then reset",
+         [](HttpClientTest& t) {
+             TAnswer reset;
+             reset.Reset = true;
+             t.server.QueueAnswer(TRouteKey::ByPath("/a"), reset);
+             return t.Url("/a");
+         },
+         false, true},
+        {"read whole, then the answer is cut short",
+         [](HttpClientTest& t) {
+             TAnswer cut = TAnswer::Json(std::string(4000, 'x'));
+             cut.Truncated = true;
+             t.server.QueueAnswer(TRouteKey::ByPath("/a"), cut);
+             return t.Url("/a");
+         },
+         false, true},
+        {"answered with what is no HTTP",
+         [&streaming](HttpClientTest&) {
+             taxsim::TStreamingServer::TBody body;
+             body.Head = "\x16\x03garbage that is no answer\r\n\r\n";
+             body.Framing = taxsim::TStreamingServer::TFraming::Close;
+             body.Bare = true;
+             streaming = std::make_unique<taxsim::TStreamingServer>(body);
+             EXPECT_TRUE(streaming->Start());
+             return streaming->BaseUrl() + "/a";
+         },
+         false, true},
+        {"cancelled while the server holds the answer",
+         [&](HttpClientTest& t) {
+             // The stall of an earlier case may still hold its answer.
+             const int held = t.server.HeldAnswers();
+             t.server.StallAnswers(TRouteKey::ByPath("/ok"), 1, 60s);
+             t.client->SetCancelFlag(&cancel);
+             canceller = std::thread([&t, &cancel, held] {
+                 while (t.server.HeldAnswers() <= held) std::this_thread::sleep_for(5ms);
+                 cancel = true;
+             });
+             return t.Url("/ok");
+         },
+         false, true},
+        {"nothing listening", [](HttpClientTest&) { return std::string("https://127.0.0.1:1/a"); },
+         false, false},
+        {"certificate not trusted",
+         [](HttpClientTest& t) {
+             t.client->SetCAFile(taxsim::StrangerCertFile());
+             return t.Url("/ok");
+         },
+         false, false},
+        {"reset during the handshake",
+         [](HttpClientTest& t) {
+             t.resetter = std::make_unique<TResettingServer>();
+             return "https://127.0.0.1:" + std::to_string(t.resetter->Port()) + "/a";
+         },
+         false, false},
+        {"time-out during the handshake",
+         [&](HttpClientTest& t) {
+             t.client->SetClock(jumpingClock);
+             return silent.BaseUrl() + "/a";
+         },
+         false, false},
+        {"cancelled during the handshake",
+         [&](HttpClientTest& t) {
+             t.client->SetCancelFlag(&cancel);
+             canceller = std::thread([&cancel] {
+                 std::this_thread::sleep_for(100ms);
+                 cancel = true;
+             });
+             return silent.BaseUrl() + "/a";
+         },
+         false, false},
+        {"cancelled before",
+         [&cancel](HttpClientTest& t) {
+             cancel = true;
+             t.client->SetCancelFlag(&cancel);
+             return t.Url("/ok");
+         },
+         false, false},
+        {"not an http address", [](HttpClientTest&) { return std::string("ftp://127.0.0.1/a"); },
+         false, false},
+    };
+    server.Handle(TRouteKey::ByPath("/ok"), [](const TRequest&) { return TAnswer::Json("{}"); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cancel = false;
+        client = rtl::MakeRef<THttpClient>();
+        client->SetCAFile(taxsim::TestCertFile());
+        client->SetServer(0, server.BaseUrl(), server.Port(), 60, 0, 0);
+        const std::string address = c.Arrange(*this);
+        std::string answer;
+        EXPECT_EQ(client->PostStream(address, "{\"a\":1}", answer, 0), c.Posted)
+            << client->GetLastErrorText();
+        EXPECT_EQ(client->GetRequestMayHaveArrived(), c.MayHaveArrived)
+            << client->GetLastErrorText();
+        if (canceller.joinable()) canceller.join();
+        // The answer to a post is the post's own, whatever the earlier one said.
+        client->SetCancelFlag(nullptr);
+        client->SetClock({});
+        client->SetCAFile(taxsim::TestCertFile());
+        EXPECT_TRUE(client->PostStream(Url("/ok"), "{}", answer, 0)) << client->GetLastErrorText();
+        EXPECT_TRUE(client->GetRequestMayHaveArrived());
+    }
+
+    // A body file that cannot be read stops the request before it goes out.
+    auto request = client->GetRequestParams();
+    request->SetFile("DATA", "/nonexistent/Request_6012.dat");
+    EXPECT_FALSE(client->PostRequest(request.Get(), client->GetResponseParams().Get(), 0));
+    EXPECT_FALSE(client->GetRequestMayHaveArrived());
+}
+
 TEST(NetFailureKindTest, EachFailureIsNamedInWordsAClerkReads) {
     struct Case {
         int32_t Code;
@@ -644,11 +794,11 @@ TOutsideAuthority MakeOutsideAuthority(const std::filesystem::path& folder) {
     }
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return out;
     std::unique_ptr<BIO, decltype(&BIO_free)> certOut(BIO_new_file(out.Cert.c_str(), "w"),
-                                                     BIO_free);
+                                                      BIO_free);
     std::unique_ptr<BIO, decltype(&BIO_free)> keyOut(BIO_new_file(out.Key.c_str(), "w"), BIO_free);
     if (!certOut || !keyOut || PEM_write_bio_X509(certOut.get(), cert.get()) != 1 ||
-        PEM_write_bio_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                 nullptr) != 1)
+        PEM_write_bio_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) !=
+            1)
         return out;
     char hashed[16];
     std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(cert.get()));
@@ -666,9 +816,7 @@ int TrustInOwnStore(const std::filesystem::path& store, const TOutsideAuthority&
         const uid_t uid = getuid();
         const gid_t gid = getgid();
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return SkipCode;
-        auto write = [](const char* file, const std::string& text) {
-            std::ofstream(file) << text;
-        };
+        auto write = [](const char* file, const std::string& text) { std::ofstream(file) << text; };
         write("/proc/self/setgroups", "deny");
         write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
         write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "framework/net/f_NetManagerImpl.h"
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
+#include "svclib/HttpClient.h"
 #include "taxsim/DeclareFeedback.h"
 #include "taxsim/Declarations.h"
 #include "taxsim/FileProtocol.h"
@@ -337,6 +339,142 @@ INSTANTIATE_TEST_SUITE_P(
                         [](taxsim::TAnswer& a) { a = taxsim::TAnswer::Text(500, "boom"); }},
         TLostAnswerCase{"Cancel", {}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// What befalls the first post of a declaration: the line before it reaches the server, or the
+// server reads it whole, takes it or not, and breaks its answer.
+struct TFirstPostCase {
+    enum TLine { Open, Refused, Untrusted };
+    const char* Name;
+    TLine Line = Open;
+    std::function<void(taxsim::TAnswer&)> Fault;
+    bool Take = true;
+};
+
+class DeclareFirstPostLostTest : public DeclareFeedbackTaxSimTest,
+                                 public ::testing::WithParamInterface<TFirstPostCase> {
+public:
+    // The shared client of the network managers.
+    static svclib::THttpClient& Client() {
+        auto* client = dynamic_cast<svclib::THttpClient*>(framework::GetHttpClient().Get());
+        EXPECT_TRUE(client);
+        return *client;
+    }
+    // The server takes the first post of `action` as it would, or not at all (`take` false),
+    // and answers as `fault` makes it. An answer held back is held past the client's time-out:
+    // its clock shows that passed once the server holds the answer.
+    void BreakTheAnswer(const char* action, bool take,
+                        std::function<void(taxsim::TAnswer&)> fault) {
+        taxsim::TAnswer probe;
+        fault(probe);
+        if (probe.Delay.count() > 0) {
+            Client().SetClock([this] {
+                return std::chrono::steady_clock::time_point{} +
+                       (FTaken ? std::chrono::hours(1) : std::chrono::hours(0));
+            });
+        }
+        sim.Server.Guard(
+            taxsim::TRouteKey::ByAction(action),
+            [this, take, fault](const taxsim::TRequest& r) -> std::optional<taxsim::TAnswer> {
+                if (r.Header("YBFK") != "N") return std::nullopt;
+                taxsim::TAnswer answer = take ? sim.Server.Replay(r) : taxsim::TAnswer{};
+                fault(answer);
+                FTaken = true;
+                return answer;
+            });
+    }
+    void Restore() {
+        sim.Server.Guard(taxsim::TRouteKey::ByAction("6012"), {});
+        sim.Server.Guard(taxsim::TRouteKey::ByAction("6047"), {});
+        items.Env.Platform().HttpServer.Port = sim.Server.Port();
+        Client().SetClock({});
+        Client().SetCAFile(taxsim::TestCertFile());
+    }
+
+    std::atomic<bool> FTaken{false};
+};
+
+// The first post of the month's declaration fails at each point: once it may have reached the
+// server, the month waits for its feedback and is not offered for declaring again; before that
+// it is declarable again. Either way the feedback and the sending that follow leave the month
+// declared, and the server holds it once.
+TEST_P(DeclareFirstPostLostTest, AMonthWhoseFirstPostMayHaveArrivedWaitsForItsFeedback) {
+    WagesCalculated();
+    const TFirstPostCase& c = GetParam();
+    if (c.Fault) BreakTheAnswer("6012", c.Take, c.Fault);
+    if (c.Line == TFirstPostCase::Refused) items.Env.Platform().HttpServer.Port = 1;
+    if (c.Line == TFirstPostCase::Untrusted) Client().SetCAFile(taxsim::StrangerCertFile());
+    auto info = Current();
+    ASSERT_TRUE(info) << Error();
+    const int32_t result = manager->Declare(info.Get(), nullptr);
+    Restore();
+    if (c.Line == TFirstPostCase::Open) {
+        EXPECT_EQ(result, 0) << Error();
+        const std::string told = Report();
+        EXPECT_NE(told.find("申报表可能已送达税务局受理服务器，但未能取得应答"), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("请不要重复申报"), std::string::npos) << told;
+        EXPECT_EQ(Current()->GetDeclareStateText(), "申报处理中");
+        EXPECT_FALSE(Current()->GetDeclareActions().Contains(TDeclareAction::daDeclare));
+    } else {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(Error().rfind("向税务局受理服务器发送请求失败：网络通信失败：", 0), 0u)
+            << Error();
+        EXPECT_EQ(Current()->GetDeclareStateText(), "未申报");
+    }
+    EXPECT_EQ(declarations.All().size(), c.Fault && c.Take ? 1u : 0u);
+
+    EXPECT_EQ(DeclaredToTheEnd(), "申报成功,未扣款") << Report();
+    EXPECT_EQ(declarations.All().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, DeclareFirstPostLostTest,
+    ::testing::Values(
+        TFirstPostCase{"Stall", TFirstPostCase::Open,
+                       [](taxsim::TAnswer& a) { a.Delay = std::chrono::seconds(60); }},
+        TFirstPostCase{"Reset", TFirstPostCase::Open, [](taxsim::TAnswer& a) { a.Reset = true; }},
+        TFirstPostCase{"CutShort", TFirstPostCase::Open,
+                       [](taxsim::TAnswer& a) { a.Truncated = true; }},
+        TFirstPostCase{"Garbage", TFirstPostCase::Open,
+                       [](taxsim::TAnswer& a) {
+                           a = taxsim::TAnswer::Text(200, "no archive");
+                           a.SetHeader("ACTION_CODE", "6012").SetHeader("HAS_BODY", "1");
+                           a.SetHeader("IS_COMPRESS", "1");
+                       }},
+        TFirstPostCase{"ServerError", TFirstPostCase::Open,
+                       [](taxsim::TAnswer& a) { a = taxsim::TAnswer::Text(500, "boom"); }},
+        // Read whole and reset before the server acted on it: the feedback says it never came.
+        TFirstPostCase{"ResetUntaken", TFirstPostCase::Open,
+                       [](taxsim::TAnswer& a) { a.Reset = true; }, false},
+        TFirstPostCase{"Refused", TFirstPostCase::Refused, {}},
+        TFirstPostCase{"CertificateNotTrusted", TFirstPostCase::Untrusted, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The first post of an invalidation reached the server, which took it, and its answer was lost:
+// the clerk is told it may have been sent, not that it failed; the month waits for the feedback,
+// which brings the invalidation the server holds.
+TEST_F(DeclareFirstPostLostTest, AnInvalidationWhoseFirstAnswerIsLostWaitsForItsFeedback) {
+    WagesCalculated();
+    auto info = Current();
+    ASSERT_TRUE(info) << Error();
+    ASSERT_EQ(manager->Declare(info.Get(), nullptr), 0) << Error();
+    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
+    ASSERT_EQ(info->GetDeclareStateText(), "申报成功,未扣款") << Report();
+    const std::string declared = info->GetWYSBH();
+
+    BreakTheAnswer("6047", true, [](taxsim::TAnswer& a) { a.Reset = true; });
+    EXPECT_EQ(manager->InvalidDeclare(info.Get(), nullptr), 0) << Error();
+    Restore();
+    EXPECT_EQ(Error().rfind("请求可能已送达税务局受理服务器，但未能取得应答（", 0), 0u) << Error();
+    EXPECT_NE(Error().find("请不要重复发送"), std::string::npos) << Error();
+    EXPECT_EQ(Current()->GetDeclareStateText(), "作废处理中");
+    EXPECT_EQ(Current()->GetDeclareActions(), TDeclareActions{TDeclareAction::daFeedback});
+    EXPECT_EQ(feedback.InvalidationBatch(declared), info->GetZFPCH());
+
+    ASSERT_EQ(manager->FeedBack(info.Get(), nullptr), 0) << Error();
+    EXPECT_EQ(info->GetDeclareStateText(), "未申报") << Report();
+    EXPECT_EQ(declarations.State(declared), taxsim::TDeclarationState::Invalidated);
+}
 
 }  // namespace
 }  // namespace withholdcore

@@ -639,8 +639,10 @@ TEST_F(CalcTaxView, TheMonthIsDeclaredFollowedUpAmendedAndInvalidated) {
 
 // The declaration and its feedback while the tax server stalls, driven through the windows: the
 // progress window's "取消" ends the request while the server still holds it (a second click on
-// the view meanwhile starts nothing); nothing is taken and the state is as before; the next
-// click sends again and is answered.
+// the view meanwhile starts nothing), and the server takes nothing. The declaration, which the
+// server had read whole, may have been taken as far as the client knows: the month waits for its
+// feedback, which tells it never came, and it is sent again. The feedback's state is as before
+// and the next click asks again. Each is answered in the end.
 TEST_F(CalcTaxView, ADeclarationOrItsFeedbackCancelledWhileTheServerStallsCanBeSentAgain) {
     Month();
     ASSERT_NE(OpenCalc(), nullptr);
@@ -650,12 +652,13 @@ TEST_F(CalcTaxView, ADeclarationOrItsFeedbackCancelledWhileTheServerStallsCanBeS
     UI->Shown = progress;
     struct {
         const char* Action;
-        const char* Button;    // the button's caption before and after the cancel
-        const char* Status;    // the state shown before and after the cancel
+        const char* Button;    // the button's caption before the cancel, and after it unless kept
+        const char* Status;    // the state shown before the cancel, and after it unless kept
+        bool Kept;             // the request may have been taken: it waits for its feedback
         const char* Answered;  // the button's caption once the request was answered
     } cases[] = {
-        {"6012", "发送申报", "未申报", "获取反馈"},
-        {"6022", "获取反馈", nullptr, "更正申报"},
+        {"6012", "发送申报", "未申报", true, "获取反馈"},
+        {"6022", "获取反馈", nullptr, false, "更正申报"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Action);
@@ -690,12 +693,24 @@ TEST_F(CalcTaxView, ADeclarationOrItsFeedbackCancelledWhileTheServerStallsCanBeS
         EXPECT_EQ(sim.Server.HeldAnswers(), held);
         EXPECT_EQ(Requests(c.Action), sent + 1);
         EXPECT_EQ(declarations.All().size(), taken);
-        ASSERT_EQ(ResultTexts.size(), 1u);
-        EXPECT_NE(ResultTexts[0].find("网络通信已取消。"), std::string::npos) << ResultTexts[0];
         EXPECT_FALSE(progress->GetVisible());
-        EXPECT_EQ(view->lblStatus->text(), status);
-        EXPECT_EQ(view->btnTwo->text().toStdString(), c.Button);
         EXPECT_TRUE(view->btnTwo->isEnabled());
+        if (c.Kept) {
+            EXPECT_TRUE(ResultTexts.empty()) << ResultTexts.front();
+            const std::string told = view->mmoInfo->toPlainText().toStdString();
+            EXPECT_NE(told.find("申报表可能已送达税务局受理服务器"), std::string::npos) << told;
+            EXPECT_NE(told.find("网络通信已取消。"), std::string::npos) << told;
+            EXPECT_EQ(view->lblStatus->text(), QStringLiteral("申报处理中"));
+            ASSERT_EQ(view->btnTwo->text(), QStringLiteral("获取反馈"));
+            // The server says it never received it: the month is declarable again.
+            QTest::mouseClick(view->btnTwo, Qt::LeftButton);
+            EXPECT_EQ(view->lblStatus->text(), status);
+        } else {
+            ASSERT_EQ(ResultTexts.size(), 1u);
+            EXPECT_NE(ResultTexts[0].find("网络通信已取消。"), std::string::npos) << ResultTexts[0];
+            EXPECT_EQ(view->lblStatus->text(), status);
+        }
+        EXPECT_EQ(view->btnTwo->text().toStdString(), c.Button);
 
         QTest::mouseClick(view->btnTwo, Qt::LeftButton);
         EXPECT_EQ(view->btnTwo->text().toStdString(), c.Answered);
