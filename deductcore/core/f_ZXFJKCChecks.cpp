@@ -399,8 +399,9 @@ const std::vector<TRecordRule>& RecordRules(TKind kind) {
 }
 
 std::string TextError(std::string_view field, std::string_view text) {
-    if (!rtl::IsValidUtf8(text) || rtl::HasHiddenControl(text))
-        return rtl::Format("【%s】含有不能显示的字符。", {std::string(FieldLabel(field))});
+    // The box shows nothing where such a character sits: the note names it and why.
+    if (const std::string note = rtl::HiddenCharacterNote(text); !note.empty())
+        return rtl::Format("【%s】含有不能显示的字符。", {std::string(FieldLabel(field))}) + note;
     size_t chars = 0;
     for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     if (chars > TextCharsMax(field))

@@ -40,7 +40,8 @@ std::string CoSupporterError(IUlv_ZXFJKC_GTSYR& row);
 
 // A text field's value as every record takes it: UTF-8 without a character a reader cannot see
 // or GBK cannot write (rtl::HasHiddenControl), within the field's length in characters. The
-// failure names the field, never echoes the value; empty when it passes. The record and row
+// failure names the field and, for such a character, its place, code and why
+// (rtl::HiddenCharacterNote), never echoes the value; empty when it passes. The record and row
 // rules run it over every text field.
 std::string TextError(std::string_view field, std::string_view text);
 

@@ -38,7 +38,7 @@
 #include "taxsim/TaxServer.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/FixtureInstall.h"
-#include "testing/RefusedCharacters.h"
+#include "testing/DeductionTextCases.h"
 #include "testing/WorkNumberCases.h"
 #include "winapi/Module.h"
 #include "winapi/TempDir.h"
@@ -1041,8 +1041,9 @@ TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {
         const char* Field;
         const char* Value;
         const char* Said;
-    } cases[] = {{"ZNXM", "小\u202E明", "【子女姓名】含有不能显示的字符。"},
-                 {"FPBL", "100.5", "【分配比例】填写不正确"}};
+    } cases[] = {
+        {"ZNXM", "小\u202E明", "【子女姓名】含有不能显示的字符。第2个字符U+202E看不见，请删除。"},
+        {"FPBL", "100.5", "【分配比例】填写不正确"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Field);
         json row = child;
@@ -1056,11 +1057,10 @@ TEST_F(FullEnvironmentTest, HiddenCharactersAndFractionalSharesAreRefused) {
 }
 
 // A character that shows nothing or that GBK cannot write is refused in a person's and a child's
-// name with the words a control character gets; nothing is stored.
+// name, the character named and why; nothing is stored.
 TEST_F(FullEnvironmentTest, InvisibleAndUnwritableCharactersAreRefusedInNames) {
     Started();
     ASSERT_EQ(AddPersons({Person(1, "钱一")})["success"], true);
-    const json child = Child();
     for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
         SCOPED_TRACE(c.What);
         const json person = Send(
@@ -1070,15 +1070,18 @@ TEST_F(FullEnvironmentTest, InvisibleAndUnwritableCharactersAreRefusedInNames) {
             << person;
         EXPECT_EQ(person["data"]["employeeList"][0]["error"],
                   "人员[姓名]含有不能显示的字符。" + testsupport::RefusalNote(c, 2));
-
+    }
+    // The deduction records' table every road runs: the field and the character named.
+    const json child = Child();
+    for (const testsupport::TDeductionTextCase& c :
+         testsupport::DeductionTextCases(testsupport::ChildName.Label)) {
+        SCOPED_TRACE(c.What);
         json row = child;
-        row["ZNXM"] = std::string("小") + c.Text + "明";
+        row[testsupport::ChildName.Field] = c.Text;
         const json back =
             Send({{"khdId", 5}, {"zxfjkcList", json::array({Deduction(1, "ZNJY", row)})}});
         EXPECT_EQ(back["success"], false) << back;
-        EXPECT_NE(back.value("message", std::string()).find("【子女姓名】含有不能显示的字符。"),
-                  std::string::npos)
-            << back;
+        EXPECT_NE(back.value("message", std::string()).find(c.Said), std::string::npos) << back;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NSRJCXXZB"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Ulv_ZXFJKC_ZNJYZB"), 0);

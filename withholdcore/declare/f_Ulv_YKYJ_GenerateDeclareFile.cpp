@@ -51,6 +51,7 @@
 #include "withholdcore/api/f_Ulv_YKYJ_SYYLBXMgrIntf.h"
 #include "withholdcore/core/f_Ulv_YKYJ_IncomeColumns.h"
 #include "withholdcore/core/f_YKYJAccessors.h"
+#include "withholdcore/declare/f_YKYJDeclareTexts.h"
 #include "withholdcore/declare/f_YKYJTechnicFile.h"
 
 namespace withholdcore {
@@ -1021,6 +1022,7 @@ bool TReportFileGenerator::GenerateReportFile(IUlv_DeclareInfo* info,
     return framework::RunGuardedBool(FLastError.Get(), ReportOp("GenerateReportFile"), [&]() -> bool {
         FFileList.clear();
         SetDeclareInfo(info);
+        if (!HeadTextsPass(*FLastError)) return false;
         if (!GenerateBusinessReportFile(progress)) return false;
         std::string envelope;
         if (!FTechnicWriter(*this, envelope)) return false;

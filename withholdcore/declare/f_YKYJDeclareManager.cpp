@@ -23,6 +23,7 @@
 #include "withholdcore/core/f_Ulv_YKYJ_MgrImpl.h"
 #include "withholdcore/core/f_YKYJFieldColumns.h"
 #include "withholdcore/declare/f_YKYJDeclareAmend.h"
+#include "withholdcore/declare/f_YKYJDeclareTexts.h"
 
 namespace withholdcore {
 
@@ -374,8 +375,10 @@ int32_t TYKYJDeclareManager::Declare(IUlv_DeclareInfo* info, svclib::IProgressVi
         return -1;
     }
     FDeclaring = true;
-    const int32_t result = RunChecked(
-        info, texts, [&](IYKYJDeclareInfo& own) { return DoDeclare(own, progress) ? 0 : -1; });
+    const int32_t result = RunChecked(info, texts, [&](IYKYJDeclareInfo& own) {
+        // Refused before the record is locked: the report could not carry the company's texts.
+        return HeadTextsPass(*FErrorInfo) && DoDeclare(own, progress) ? 0 : -1;
+    });
     FDeclaring = false;
     return result;
 }

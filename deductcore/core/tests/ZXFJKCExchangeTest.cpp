@@ -27,7 +27,7 @@
 #include "taxsim/TrustingClient.h"
 #include "buildpaths/BuildPaths.h"
 #include "testing/HeapPeak.h"
-#include "testing/RefusedCharacters.h"
+#include "testing/DeductionTextCases.h"
 
 namespace deductcore {
 namespace {
@@ -352,7 +352,7 @@ TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseT
         };
     };
     struct TCase {
-        const char* Name;
+        std::string Name;
         std::function<void(taxsim::TDeductionRecord&)> Spoil;
         std::string Said;
     };
@@ -379,30 +379,34 @@ TEST_F(ZXFJKCExchangeTest, HostileDownloadedRecordsAreRefusedAsTheEditorsRefuseT
          "【明细行1】请选择子女身份证件类型。"},
         {"a name of 100 KB", row("ZNXM", huge), "【子女姓名】不能超过100个字符。"},
         {"a school name of 100 KB", row("JDXX", huge), "【就读学校名称】不能超过100个字符。"},
-        {"a name with a control character", row("ZNXM", "小\x01明"),
-         "【子女姓名】含有不能显示的字符。"},
         {"a name with a right-to-left override", row("ZNXM", "小\u202E明"),
-         "【子女姓名】含有不能显示的字符。"},
+         "【子女姓名】含有不能显示的字符。第2个字符U+202E看不见，请删除。"},
         {"a share with a fraction", row("FPBL", "100.5"), "【分配比例】的值“100.5”不正确。"},
         {"a name with NUL", row("ZNXM", std::string("小明\0后面", 13)),
-         "【子女姓名】含有不能显示的字符。"},
+         "【子女姓名】含有不能显示的字符。第3个字符U+0000看不见，请删除。"},
         {"a school name ending in a line break", row("JDXX", "某小学\r\n"),
-         "【就读学校名称】含有不能显示的字符。"},
-        {"a spouse's name with a tab",
-         [](taxsim::TDeductionRecord& held) {
-             auto record = nlohmann::json::parse(held.Record);
-             record["SFYPO"] = "1";
-             record["POXM"] = "李\t梅";
-             record["POZZLX"] = "201";
-             record["POZZHM"] = "110101199101010046";
-             held.Record = record.dump();
-         },
-         "【配偶姓名】含有不能显示的字符。"},
+         "【就读学校名称】含有不能显示的字符。第4个字符U+000D看不见，请删除。"},
     };
-    // What shows nothing or GBK cannot write is refused in the words a control gets.
-    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters)
-        cases.push_back({c.What, row("ZNXM", std::string("小") + c.Text + "明"),
-                         "【子女姓名】含有不能显示的字符。"});
+    const auto spouse = [](std::string name) {
+        return [name](taxsim::TDeductionRecord& held) {
+            auto record = nlohmann::json::parse(held.Record);
+            record["SFYPO"] = "1";
+            record["POXM"] = name;
+            record["POZZLX"] = "201";
+            record["POZZHM"] = "110101199101010046";
+            held.Record = record.dump();
+        };
+    };
+    // The table every road runs: the field and the character named.
+    for (const auto& field :
+         {testsupport::ChildName, testsupport::SchoolName, testsupport::SpouseName})
+        for (const testsupport::TDeductionTextCase& c :
+             testsupport::DeductionTextCases(field.Label))
+            cases.push_back({std::string(field.Field) + ": " + c.What,
+                             field.Place == testsupport::TDeductionTextPlace::Record
+                                 ? std::function<void(taxsim::TDeductionRecord&)>(spouse(c.Text))
+                                 : row(field.Field, c.Text),
+                             c.Said});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Register.ClearCollected();

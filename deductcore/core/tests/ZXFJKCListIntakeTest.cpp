@@ -7,6 +7,7 @@
 #include "ZXFJKCTestEnv.h"
 #include "deductcore/api/f_Ulv_ZXFJKC_CategoryIntf.h"
 #include "framework/f_Accessors.h"
+#include "testing/DeductionTextCases.h"
 
 // The category manager's intake of a deduction list: how the list itself is refused (each refusal
 // naming its element and member or field) and that nothing is stored unless every element is
@@ -77,7 +78,8 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
         // A value a message echoes shows its hidden characters escaped.
         {json::array({with("kind", "X\u202E\u0085")}).dump(),
          "第1条专项附加扣除信息的【kind】“X\\u202E\\u0085”不是有效的扣除类型。"},
-        {json::array({overridden}).dump(), "【姓名】含有不能显示的字符。"},
+        {json::array({overridden}).dump(),
+         "【姓名】含有不能显示的字符。第2个字符U+202E看不见，请删除。"},
         {json::array({with("extra", 1)}).dump(),
          "第1条专项附加扣除信息的【extra】不是该扣除类型的成员。"},
         {json::array({with("rows", "x")}).dump(), "第1条专项附加扣除信息的【rows】不是数组。"},
@@ -100,6 +102,16 @@ TEST(ZXFJKCListIntake, AListIsRefusedWholeNamingTheElementAndItsMember) {
         EXPECT_EQ(category->TakeDeductionList(c.List), -1);
         const std::string refusal = category->GetErrorInfo()->GetErrorMsg();
         EXPECT_NE(refusal.find(c.Refusal), std::string::npos) << refusal;
+    }
+    // The table every road runs: the field and the character named.
+    for (const testsupport::TDeductionTextCase& c :
+         testsupport::DeductionTextCases(testsupport::PatientName.Label)) {
+        SCOPED_TRACE(c.What);
+        json patient = Illness(P2);
+        patient["rows"][0][testsupport::PatientName.Field] = c.Text;
+        EXPECT_EQ(category->TakeDeductionList(json::array({Illness(P1), patient}).dump()), -1);
+        const std::string refusal = category->GetErrorInfo()->GetErrorMsg();
+        EXPECT_NE(refusal.find(c.Said), std::string::npos) << refusal;
     }
     EXPECT_EQ(env.Env.Text("SELECT COUNT(*) FROM Ulv_ZXFJKC_DBYLZB"), "0");
 

@@ -13,6 +13,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Text.h"
 #include "buildpaths/BuildPaths.h"
+#include "testing/DeductionTextCases.h"
 
 // The kind managers over a small agent database: the stored tables against the field tables, a
 // record of every kind saved and loaded back, the queries, the deletes and the amounts the wage
@@ -398,6 +399,59 @@ TEST(ZXFJKCManager, AFailingAmountWriteLeavesNothingSaved) {
     EXPECT_EQ(env.Env.Count("SELECT count(*) FROM Ulv_ZXFJKC_ZNJYMXB"), 0);
 }
 
+// The editors' save: a free text holding a character the box does not show, or one GBK cannot
+// write, is refused naming the field, the character and why; nothing of the record is stored.
+TEST(ZXFJKCManager, AFreeTextWithAHiddenCharacterIsRefusedNamingItAndNothingIsSaved) {
+    TDeductEnv env;
+    using testsupport::TDeductionTextPlace;
+    const auto kindOf = [](std::string_view code) {
+        const std::pair<std::string_view, TKind> kinds[] = {
+            {"JXJY", TKind::JXJY}, {"ZNJY", TKind::ZNJY}, {"ZFDK", TKind::ZFDK},
+            {"ZFZJ", TKind::ZFZJ}, {"SYLR", TKind::SYLR}, {"DBYL", TKind::DBYL}};
+        for (const auto& [name, kind] : kinds)
+            if (name == code) return kind;
+        ADD_FAILURE() << code;
+        return TKind::ZNJY;
+    };
+    for (const testsupport::TDeductionTextField& field : testsupport::DeductionTextFields) {
+        const TKind kind = kindOf(field.Kind);
+        const TKindDef& def = KindDef(kind);
+        for (const testsupport::TDeductionTextCase& c :
+             testsupport::DeductionTextCases(field.Label)) {
+            SCOPED_TRACE(std::string(field.Kind) + " " + field.Field + ": " + c.What);
+            auto record = Filled(kind, env, OwnerOf(kind));
+            rtl::Ref<IUlv_ZXFJKC_SBMXB> row = record->GetSBMXBs()->GetSBMXB(field.Row);
+            switch (field.Place) {
+                case TDeductionTextPlace::Record:
+                    record->SetPropTextByName(field.Field, c.Text);
+                    break;
+                case TDeductionTextPlace::Row:
+                    row->SetPropTextByName(field.Field, c.Text);
+                    break;
+                case TDeductionTextPlace::Loan:
+                    rtl::Query<IUlv_ZXFJKC_ZFDKZCMXB>(row)->GetSYDKItem()->SetPropTextByName(
+                        field.Field, c.Text);
+                    break;
+                case TDeductionTextPlace::CoSupporter:
+                    rtl::Query<IUlv_ZXFJKC_SYLRZB>(record)
+                        ->GetGTSYRs()
+                        ->GetGTSYR(0)
+                        ->SetPropTextByName(field.Field, c.Text);
+                    break;
+            }
+            auto manager = ManagerOf(kind);
+            std::string check = "1";
+            EXPECT_FALSE(manager->SaveObject(record.Get(), check, 1, 0));
+            const std::string said = manager->GetErrorInfo()->GetErrorMsg();
+            EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+            EXPECT_EQ(env.Env.Count(std::string("SELECT count(*) FROM ") + def.MainTable), 0);
+            for (const TRowTable& t : def.RowTables)
+                EXPECT_EQ(env.Env.Count("SELECT count(*) FROM " + std::string(t.Table)), 0);
+        }
+    }
+    EXPECT_TRUE(env.Amounts().empty());
+}
+
 TEST(ZXFJKCManager, ThePersonDeleteStillFindsADeductionRecord) {
     TDeductEnv env;
     std::string check = "1";
@@ -496,16 +550,17 @@ TEST(ZXFJKCChecks, FieldChecksPerKind) {
         {"a validity ends within its year", TKind::ZNJY, 0,
          As<ZN>([](ZN& r) { r.SetKCYXQZ(D(2030, 12, 31)); }), "", "扣除有效期必须在扣除年度内。"},
         {"a name without control characters", TKind::ZNJY, 0,
-         As<ZN>([](ZN& r) { r.SetZNXM("小\x01明"); }), "ZNXM", "【子女姓名】含有不能显示的字符。"},
+         As<ZN>([](ZN& r) { r.SetZNXM("小\x01明"); }), "ZNXM",
+         "【子女姓名】含有不能显示的字符。第2个字符U+0001看不见，请删除。"},
         {"a name without bidirectional marks", TKind::ZNJY, 0,
          As<ZN>([](ZN& r) { r.SetZNXM("小\u2067明"); }), "ZNXM",
-         "【子女姓名】含有不能显示的字符。"},
+         "【子女姓名】含有不能显示的字符。第2个字符U+2067看不见，请删除。"},
         {"a school name within 100 characters", TKind::ZNJY, 0,
          As<ZN>([](ZN& r) { r.SetJDXX(std::string(101, 'x')); }), "",
          "【就读学校名称】不能超过100个字符。"},
         {"a loan's bank without a line break", TKind::ZFDK, 0,
          As<DK>([](DK& r) { r.GetSYDKItem()->SetJRJGMC("某\n银行"); }), "",
-         "【贷款银行】含有不能显示的字符。"},
+         "【贷款银行】含有不能显示的字符。第2个字符U+000A看不见，请删除。"},
         {"share is 50 or 100", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetFPBL(60); }), "",
          "分配比例只能是50%或100%。"},
         {"stage dates in order", TKind::ZNJY, 0, As<ZN>([](ZN& r) { r.SetSJYRQZ(D(2020, 1, 1)); }),

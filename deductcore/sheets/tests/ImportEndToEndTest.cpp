@@ -18,7 +18,7 @@
 #include "deductcore/sheets/tests/SheetFixtures.h"
 #include "buildpaths/BuildPaths.h"
 #include "withholdcore/core/f_AutoCalcZXFJKC.h"
-#include "testing/RefusedCharacters.h"
+#include "testing/DeductionTextCases.h"
 #include "winapi/TempDir.h"
 #include "workbook/Cell.h"
 #include "workbook/TemplateEditor.h"
@@ -286,7 +286,7 @@ TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
     const auto books = ReadThroughReader();
     ASSERT_EQ(books.size(), Books.size());
     struct TCase {
-        const char* Name;
+        std::string Name;
         const char* Cell;
         std::string Text;
         std::string Said;
@@ -296,20 +296,21 @@ TEST_F(ImportEndToEnd, HostileCellsRefuseTheirRecordOnly) {
          "【子女姓名】不能超过100个字符。"},
         {"a school of 200 characters", "M3", std::string(200, 'x'),
          "【就读学校名称】不能超过100个字符。"},
-        {"a name with a control character", "C3", "小\x01明", "【子女姓名】含有不能显示的字符。"},
         {"a name with a right-to-left override", "C3", "小\u202E明",
-         "【子女姓名】含有不能显示的字符。"},
+         "【子女姓名】含有不能显示的字符。第2个字符U+202E看不见，请删除。"},
         {"a school with a C1 control", "M3", "某\u0085小学",
-         "【就读学校名称】含有不能显示的字符。"},
+         "【就读学校名称】含有不能显示的字符。第2个字符U+0085看不见，请删除。"},
         {"a name with NUL", "C3", std::string("小明\0后面", 13),
-         "【子女姓名】含有不能显示的字符。"},
+         "【子女姓名】含有不能显示的字符。第3个字符U+0000看不见，请删除。"},
         {"a school with an escape sequence", "M3", "某小学\x1b[2J",
-         "【就读学校名称】含有不能显示的字符。"},
+         "【就读学校名称】含有不能显示的字符。第4个字符U+001B看不见，请删除。"},
     };
-    // What shows nothing or GBK cannot write is refused in the words a control gets.
-    for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters)
-        cases.push_back(
-            {c.What, "C3", std::string("小") + c.Text + "明", "【子女姓名】含有不能显示的字符。"});
+    // The table every road runs: the field and the character named.
+    for (const auto& [field, cell] :
+         {std::pair{testsupport::ChildName, "C3"}, std::pair{testsupport::SchoolName, "M3"}})
+        for (const testsupport::TDeductionTextCase& c :
+             testsupport::DeductionTextCases(field.Label))
+            cases.push_back({std::string(field.Field) + ": " + c.What, cell, c.Text, c.Said});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto spoiled = books;

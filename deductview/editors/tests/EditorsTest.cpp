@@ -20,7 +20,7 @@
 #include "deductview/editors/f_FrmZXFJKCJXJYEdit.h"
 #include "deductview/editors/f_FrmZXFJKCZNJYEdit.h"
 #include "rtl/DateTime.h"
-#include "testing/RefusedCharacters.h"
+#include "testing/DeductionTextCases.h"
 #include "viewlib/tests/HeaderCaptions.h"
 #include "viewlib/controls/DateEdit.h"
 #include "viewlib/controls/IntelligentSearch.h"
@@ -344,8 +344,8 @@ TEST_F(EditorsTest, ChildrensEducationPreSchoolChildStartsOnTheThirdBirthdayAndS
 }
 
 // A child's name typed or pasted with a character that shows nothing or that GBK cannot write is
-// refused in the words a control character gets as the cell's edit ends: the cell keeps what it
-// held, so the save has no name to store and nothing is stored.
+// refused as the cell's edit ends, naming the character and why: the cell keeps what it held, so
+// the save has no name to store and nothing is stored.
 TEST_F(EditorsTest, ChildrensEducationNameWithAnInvisibleOrUnwritableCharacterIsRefused) {
     Runner.Drive = [&](QDialog& dialog) {
         auto& form = dynamic_cast<Tfrm_ZXFJKCZNJYEdit&>(dialog);
@@ -359,15 +359,17 @@ TEST_F(EditorsTest, ChildrensEducationNameWithAnInvisibleOrUnwritableCharacterIs
         TypeText(grid, 0, 4, ResidentId("20210310", "004").c_str());
         TypeText(grid, 0, 12, "阳光幼儿园");
         ChooseText(grid, 0, 13, "50");
-        const auto refused = [&](const char* what) {
+        const auto refused = [&](const std::string& what, const std::string& said) {
             SCOPED_TRACE(what);
-            EXPECT_EQ(Env.Messages(), std::vector<std::string>{"【子女姓名】含有不能显示的字符。"});
+            EXPECT_EQ(Env.Messages(), std::vector<std::string>{said});
             EXPECT_EQ(Cell(grid, 0, 1), "");
         };
-        for (const testsupport::TRefusedCharacter& c : testsupport::RefusedCharacters) {
+        // The table every road runs: the field and the character named.
+        for (const testsupport::TDeductionTextCase& c :
+             testsupport::DeductionTextCases(testsupport::ChildName.Label)) {
             Env.UI().Clear();
-            TypeText(grid, 0, 1, (std::string("小") + c.Text + "芳").c_str());
-            refused(c.What);
+            TypeText(grid, 0, 1, c.Text.c_str());
+            refused(c.What, c.Said);
         }
         // Pasted as a clerk pastes a name copied from elsewhere.
         Env.UI().Clear();
@@ -378,7 +380,8 @@ TEST_F(EditorsTest, ChildrensEducationNameWithAnInvisibleOrUnwritableCharacterIs
         QTest::keyClick(link->Edit(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(link->Edit(), Qt::Key_Return);
         QApplication::processEvents();
-        refused("pasted zero-width space");
+        refused("pasted zero-width space",
+                "【子女姓名】含有不能显示的字符。第2个字符U+200B看不见，请删除。");
 
         Env.UI().Clear();
         QTest::mouseClick(form.btnSave, Qt::LeftButton);

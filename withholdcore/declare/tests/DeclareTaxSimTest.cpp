@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "framework/config/f_KjywrInfoIntf.h"
 #include "framework/config/f_SubAppInfoIntf.h"
@@ -23,6 +24,7 @@
 #include "taxsim/TaxServer.h"
 #include "taxsim/TrustingClient.h"
 #include "withholdcore/core/tests/ItemMgrTestEnv.h"
+#include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 #include "withholdcore/declare/f_YKYJDeclareManager.h"
 #include "withholdcore/details/f_Ulv_YKYJ_JMXXMgrImpl.h"
 #include "withholdcore/details/f_Ulv_YKYJ_SYJKBXMgrImpl.h"
@@ -176,6 +178,73 @@ TEST_F(DeclareTaxSimTest, ARefusedDeclarationLeavesTheRecordDeclarable) {
     EXPECT_EQ(Manager->Declare(stored.Get(), nullptr), 0) << Error();
     EXPECT_EQ(Declarations.All().size(), 1u);
     EXPECT_EQ(Stored()->GetSBBZ(), 2);
+}
+
+// A company text stored before the downloads checked it is refused before the month is locked:
+// the clerk is told the field, the character and where to mend it; nothing is made, locked or
+// sent, and once mended the month declares.
+TEST_F(DeclareTaxSimTest, ACompanyTextTheCharacterRuleRefusesStopsTheDeclarationBeforeTheLock) {
+    using TAgent = framework::IKjywrInfo;
+    constexpr const char* Downloaded = "请通过【系统设置-税务信息】重新下载企业信息后再申报。";
+    const struct {
+        const char* What;
+        void (TAgent::*Set)(std::string_view);
+        std::string (TAgent::*Get)();
+        const char* Text;
+        std::string Said;
+    } cases[] = {
+        {"a name with a zero-width space", &TAgent::SetKJYWRMC, &TAgent::GetKJYWRMC,
+         "测试\u200B公司",
+         std::string("申报表不能生成：企业信息[纳税人名称]含有不能显示的字符。第3个字符U+200B"
+                     "看不见，请删除。") +
+             Downloaded},
+        {"a clerk with an emoji", &TAgent::SetBSRXM, &TAgent::GetBSRXM, "王\U0001F600",
+         std::string("申报表不能生成：企业信息[办税人员]含有不能显示的字符。第2个字符U+1F600"
+                     "不能写入申报文件（GBK编码），请删除或改用其他字符。") +
+             Downloaded},
+        {"a representative with a private-use character", &TAgent::SetFRDB, &TAgent::GetFRDB,
+         "李\uE000",
+         std::string("申报表不能生成：企业信息[法定代表人]含有不能显示的字符。第2个字符"
+                     "U+E000不是标准字符，请删除。") +
+             Downloaded},
+        {"a department with a line separator", &TAgent::SetBMMC, &TAgent::GetBMMC, "财务\u2028部",
+         "申报表不能生成：部门设置[部门名称]含有不能显示的字符。第3个字符U+2028看不见，请删除。"
+         "请通过【系统设置-部门设置】修改后再申报。"},
+    };
+    auto info = Record();
+    const auto before = Stored();
+    ASSERT_TRUE(before);
+    const fs::path report =
+        fs::path(framework::GlobalVarsSubAppInfo()->GetTempPath()) / "TaxMLBd_A061005019.xml";
+    auto agent = framework::GlobalVarsKjywrInfo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string kept = (agent.Get()->*c.Get)();
+        (agent.Get()->*c.Set)(c.Text);
+        fs::remove(report);
+
+        EXPECT_EQ(Manager->Declare(info.Get(), nullptr), -1);
+        EXPECT_EQ(Error(), c.Said);
+        EXPECT_TRUE(Declarations.All().empty());
+        auto stored = Stored();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->GetSBBZ(), before->GetSBBZ());
+        EXPECT_EQ(stored->GetSBFKBZ(), before->GetSBFKBZ());
+        EXPECT_EQ(stored->GetSBSJ(), before->GetSBSJ());
+        EXPECT_TRUE(stored->GetDeclareActions().Contains(TDeclareAction::daDeclare));
+
+        // The making itself refuses, whoever asks for it.
+        TReportFileGenerator generator;
+        std::vector<std::string> files;
+        std::string summary;
+        EXPECT_FALSE(generator.GenerateReportFile(info.Get(), files, summary, 0, nullptr));
+        EXPECT_EQ(generator.GetLastError()->GetErrorMsg(), c.Said);
+        EXPECT_FALSE(fs::exists(report));
+
+        (agent.Get()->*c.Set)(kept);
+    }
+    ASSERT_EQ(Manager->Declare(info.Get(), nullptr), 0) << Error();
+    EXPECT_EQ(Declarations.All().size(), 1u);
 }
 
 }  // namespace

@@ -637,6 +637,27 @@ TEST_F(CalcTaxView, TheMonthIsDeclaredFollowedUpAmendedAndInvalidated) {
         EXPECT_NE(f.path().extension(), ".~tmp") << f.path();
 }
 
+// A company name stored before the downloads checked it: 发送申报 is refused with the field, the
+// character and where to mend it; nothing is sent or locked.
+TEST_F(CalcTaxView, ACompanyNameWithAHiddenCharacterIsRefusedBeforeTheDeclarationIsSent) {
+    Month();
+    ASSERT_NE(OpenCalc(), nullptr);
+    framework::GlobalVarsKjywrInfo()->SetKJYWRMC("测试\u200B公司");
+    Tfrm_YKYJReportDeclare* view = OpenDeclare();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->btnTwo->text(), QStringLiteral("发送申报"));
+    QTest::mouseClick(view->btnTwo, Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(ResultTexts,
+              std::vector<std::string>{
+                  "申报表不能生成：企业信息[纳税人名称]含有不能显示的字符。第3个字符U+200B看不见，"
+                  "请删除。请通过【系统设置-税务信息】重新下载企业信息后再申报。"});
+    EXPECT_EQ(Requests("6012"), 0u);
+    EXPECT_TRUE(declarations.All().empty());
+    EXPECT_EQ(view->lblStatus->text(), QStringLiteral("未申报"));
+    EXPECT_EQ(view->btnTwo->text(), QStringLiteral("发送申报"));
+}
+
 // The declaration and its feedback while the tax server stalls, driven through the windows: the
 // progress window's "取消" ends the request while the server still holds it (a second click on
 // the view meanwhile starts nothing), and the server takes nothing. The declaration, which the
