@@ -156,8 +156,8 @@ struct TTags {
 
     constexpr TTags() = default;
     // The tables list names; one longer than the room does not compile.
-    constexpr TTags(const char* name) : TTags(std::string_view(name)) {}  // NOLINT
-    constexpr TTags(std::string_view name) {                              // NOLINT
+    constexpr TTags(const char* name) : TTags(std::string_view(name)) {}  // NOLINT: listed names
+    constexpr TTags(std::string_view name) {  // NOLINT: listed names
         if (name.size() + 3 > Room) throw std::length_error("element name too long");
         size_t o = 0;
         size_t c = 0;
