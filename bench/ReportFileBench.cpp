@@ -4,11 +4,17 @@
 // file's fsync inside the clock: the same durability on both sides, so that neither figure is the
 // kernel's throttling of dirty pages (without it the plain write took 0.07 s to 0.8 s for the
 // same bytes). main prints the medians.
+//
+// ULV_BENCH_FAULT=total changes a digit of the footer read back (the check must stop the
+// program); ULV_BENCH_FAULT=slow makes the timed generation half a second slower, which the
+// ratio to the plain write must judge missed; 1 plants both.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ClientBenchEnv.h"
 #include "WageBenchEnv.h"
@@ -72,6 +79,14 @@ size_t Bytes = 0;
 
 std::string ReportPath() { return (Env().Folder.Path() / "TaxMLBd_A061005019.xml").string(); }
 
+// The CPU time of the calling thread: the generation's own work, which the machine's load moves
+// less than the wall time.
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The file's bytes on the disk.
 void SyncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -88,8 +103,8 @@ std::string FooterTotal(const std::string& path, const std::string& name) {
     in.seekg(from);
     std::string tail(static_cast<size_t>(size - from), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    // ULV_BENCH_FAULT: a digit of the footer's last total changed, as a faulty file would hold it.
-    if (benchenv::PlantFault()) {
+    // A digit of the footer's last total changed, as a faulty file would hold it.
+    if (benchenv::PlantFault("total")) {
         const size_t end = tail.rfind("</hjYbtse>");
         if (end != std::string::npos && end > 0) tail[end - 1] = tail[end - 1] == '1' ? '2' : '1';
     }
@@ -107,10 +122,18 @@ void BM_ReportFile(benchmark::State& state) {
         TReportFileGenerator generator;
         generator.SetTempPath(env.Folder.Path().string() + "/");
         generator.SetDeclareInfo(env.Info.Get());
+        const double cpu = ThreadCpuSeconds();
         TStopwatch watch;
         const bool done = generator.DoGenerateYKYJ();
+        Times.Add("its calling thread's CPU", ThreadCpuSeconds() - cpu);
+        // A slower generation, about as long again as the whole of it on a quiet machine.
+        if (benchenv::PlantFault("slow"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double generated = watch.Seconds();
         if (done) SyncFile(ReportPath());
         Times.Add("report file", watch.Seconds());
+        Times.Add("its generation", generated);
+        Times.Add("its fsync", watch.Seconds() - generated);
         state.PauseTiming();
         Check(done, "report: " + generator.GetLastError()->GetErrorMsg());
         // The totals as the file holds them, against the fixture's.
@@ -149,8 +172,11 @@ void BM_PlainWrite(benchmark::State& state) {
                           static_cast<std::streamsize>(std::min(page, bytes.size() - at)));
             Check(out.good(), "write " + path);
         }
+        const double written = watch.Seconds();
         SyncFile(path);
         Times.Add("plain write", watch.Seconds());
+        Times.Add("its writes", written);
+        Times.Add("the plain write's fsync", watch.Seconds() - written);
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
@@ -168,6 +194,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     withholdcore::Times.Print("report file", "plain write", 1.3, 1.0,
                               withholdcore::wagebench::Rows);
+    // Where each side's time goes: up to the file's end, and its fsync.
+    withholdcore::Times.Print("its generation", "its writes", 0);
+    withholdcore::Times.Print("its fsync", "the plain write's fsync", 0);
+    withholdcore::Times.Print("its calling thread's CPU", "", 0, 0, withholdcore::wagebench::Rows);
     std::printf("report file bytes: %zu\n", withholdcore::Bytes);
     // A copy of the last report written, to compare the bytes of two builds.
     if (const char* keep = std::getenv("ULV_BENCH_REPORT_COPY"); keep && withholdcore::TheEnv) {

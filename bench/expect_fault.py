@@ -6,8 +6,12 @@ A first run that logs an EXCEPTION line fails as well: its figure would time wor
 A third run judges every goal missed (ULV_BENCH_GOALS=miss): it must end with exit code 3 and say
 so, or the program judges no goal, or ends with 0 whatever it missed. A program that has no goal
 (--no-goals) must then end with 0 and say nothing of goals missed.
+With --slowdown NAME the program runs twice more with its goals judged, as it is and with the
+fault NAME that slows its timed work: the slowed run must end with 3, a ratio at least twice the
+clean run's and that goal missed, so that the slowdown falls inside the clock and is judged.
 
-Usage: expect_fault.py --message MESSAGE [--fault NAME] [--no-goals] -- PROGRAM [ARGS...]
+Usage: expect_fault.py --message MESSAGE [--fault NAME] [--no-goals] [--slowdown NAME]
+                       -- PROGRAM [ARGS...]
 """
 import argparse
 import os
@@ -28,11 +32,40 @@ def logged_exceptions(output):
     return [line for line in output.splitlines() if re.search(r"(^|[\])] )EXCEPTION ", line)]
 
 
+RATIO = re.compile(r"ratio ([0-9.]+) \(target at most [0-9.]+: (met|missed)\)")
+
+
+def ratios(output):
+    """The judged ratio lines' figures and verdicts, in their order."""
+    return [(float(m.group(1)), m.group(2)) for m in RATIO.finditer(output)]
+
+
+def slowdown_judged(command, fault):
+    """Whether the slowdown `fault` made a judged ratio goal missed; prints why not."""
+    clean = run(command, None, goals="1")
+    slow = run(command, fault, goals="1")
+    if clean.returncode not in (0, 3):
+        print(clean.stdout[-4000:], clean.stderr[-4000:], sep="\n")
+        print(f"FAIL: judged, without a fault the program ended with {clean.returncode}")
+        return False
+    before, after = ratios(clean.stdout), ratios(slow.stdout)
+    slowed = [(b, a) for b, a in zip(before, after) if a[0] >= 2 * b[0] and a[1] == "missed"]
+    if slow.returncode != 3 or len(before) != len(after) or not slowed:
+        print(clean.stdout[-2000:], slow.stdout[-4000:], slow.stderr[-2000:], sep="\n")
+        print(f"FAIL: with the slowdown {fault!r} the program ended with {slow.returncode}, "
+              f"ratios {before} -> {after}: expected 3 and a ratio at least doubled and missed")
+        return False
+    (b, _), (a, _) = slowed[0]
+    print(f"the slowdown made the ratio {b} -> {a}, missed; the program ended with 3")
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--message", required=True)
     parser.add_argument("--fault", default="1")
     parser.add_argument("--no-goals", action="store_true")
+    parser.add_argument("--slowdown")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
 
@@ -70,6 +103,8 @@ def main():
               "expected 3 and its line of goals missed")
         return 1
     print(f"every goal judged missed ended the program with 3: {said.group(0)}")
+    if args.slowdown and not slowdown_judged(args.command, args.slowdown):
+        return 1
     return 0
 
 

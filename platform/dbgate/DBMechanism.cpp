@@ -124,20 +124,24 @@ void ReadRow(sqlite3_stmt* stmt, int columns, TResultSet& rows) {
 }  // namespace
 
 TCell StatementCell(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
+    // The column found once and its value read as it is stored: each sqlite3_column_* call finds
+    // the column again and checks for a failed allocation, which reading a stored value never
+    // makes (no conversion), and a report reads about fifty values a row.
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return {TCell::Type::Int, sqlite3_column_int64(stmt, column), 0, {}};
+            return {TCell::Type::Int, sqlite3_value_int64(value), 0, {}};
         case SQLITE_FLOAT:
-            return {TCell::Type::Float, 0, sqlite3_column_double(stmt, column), {}};
+            return {TCell::Type::Float, 0, sqlite3_value_double(value), {}};
         case SQLITE_TEXT: {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
             return {TCell::Type::Text, 0, 0,
-                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
+                    std::string_view(p ? p : "", size_t(sqlite3_value_bytes(value)))};
         }
         case SQLITE_BLOB: {
-            auto p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+            auto p = static_cast<const char*>(sqlite3_value_blob(value));
             return {TCell::Type::Blob, 0, 0,
-                    std::string_view(p ? p : "", size_t(sqlite3_column_bytes(stmt, column)))};
+                    std::string_view(p ? p : "", size_t(sqlite3_value_bytes(value)))};
         }
         default:
             return {};

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -141,7 +142,44 @@ char* Extend(std::string& out, size_t n) {
     return out.data() + at;
 }
 char* Extend(TPageText& out, size_t n) { return out.Extend(n); }
+void EndAt(std::string& out, const char* end) { out.resize(static_cast<size_t>(end - out.data())); }
 void EndAt(TPageText& out, const char* end) { out.EndAt(end); }
+
+// The start and end tags of an element of the row tables, made when the program is compiled:
+// each goes in with one move of a fixed size instead of a copy of the name's length, which cost
+// about as much as the value's text for the fifty elements of a row.
+struct TTags {
+    static constexpr size_t Room = 24;
+    std::array<char, Room> Open{};
+    std::array<char, Room> Close{};
+    uint8_t OpenSize = 0;
+    uint8_t CloseSize = 0;
+
+    constexpr TTags() = default;
+    // The tables list names; one longer than the room does not compile.
+    constexpr TTags(const char* name) : TTags(std::string_view(name)) {}  // NOLINT: listed names
+    constexpr TTags(std::string_view name) {  // NOLINT: listed names
+        if (name.size() + 3 > Room) throw std::length_error("element name too long");
+        size_t o = 0;
+        size_t c = 0;
+        Open[o++] = '<';
+        Close[c++] = '<';
+        Close[c++] = '/';
+        for (const char ch : name) {
+            Open[o++] = ch;
+            Close[c++] = ch;
+        }
+        Open[o++] = '>';
+        Close[c++] = '>';
+        OpenSize = static_cast<uint8_t>(o);
+        CloseSize = static_cast<uint8_t>(c);
+    }
+    constexpr bool Empty() const { return OpenSize == 0; }
+};
+
+// The room an element's two tags take: a name's exact bytes; TTags's fixed moves.
+size_t TagsRoom(std::string_view name) { return 2 * name.size() + 5; }
+size_t TagsRoom(const TTags&) { return 2 * TTags::Room; }
 
 char* OpenTag(char* p, std::string_view name) {
     *p++ = '<';
@@ -156,20 +194,32 @@ char* CloseTag(char* p, std::string_view name) {
     *p++ = '>';
     return p;
 }
+// A name written out at the call.
+size_t TagsRoom(const char* name) { return TagsRoom(std::string_view(name)); }
+char* OpenTag(char* p, const char* name) { return OpenTag(p, std::string_view(name)); }
+char* CloseTag(char* p, const char* name) { return CloseTag(p, std::string_view(name)); }
+char* OpenTag(char* p, const TTags& tags) {
+    std::memcpy(p, tags.Open.data(), TTags::Room);
+    return p + tags.OpenSize;
+}
+char* CloseTag(char* p, const TTags& tags) {
+    std::memcpy(p, tags.Close.data(), TTags::Room);
+    return p + tags.CloseSize;
+}
 
 // Appends <name>text</name> as it stands, in one piece: the appends of its parts cost more
-// than the bytes.
-template <class Out>
-void RawElement(Out& out, std::string_view name, std::string_view text) {
-    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + text.size()), name);
+// than the bytes. `Name` is a name (std::string_view) or its TTags.
+template <class Out, class Name>
+void RawElement(Out& out, const Name& name, std::string_view text) {
+    char* p = OpenTag(Extend(out, TagsRoom(name) + text.size()), name);
     p = std::copy(text.begin(), text.end(), p);
-    CloseTag(p, name);
+    EndAt(out, CloseTag(p, name));
 }
 
 // Appends <name>escaped text</name>; most texts (the amounts) hold no markup character and go
 // in as they are.
-template <class Out>
-void Element(Out& out, std::string_view name, std::string_view text) {
+template <class Out, class Name>
+void Element(Out& out, const Name& name, std::string_view text) {
     const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
         return c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
     });
@@ -178,21 +228,21 @@ void Element(Out& out, std::string_view name, std::string_view text) {
 }
 
 // <name>n</name> of an integer.
-template <class Out>
-void IntElement(Out& out, std::string_view name, int64_t n) {
-    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + 24), name);
+template <class Out, class Name>
+void IntElement(Out& out, const Name& name, int64_t n) {
+    char* p = OpenTag(Extend(out, TagsRoom(name) + 24), name);
     p = std::to_chars(p, p + 24, n).ptr;
     EndAt(out, CloseTag(p, name));
 }
 
 // <name>value</name> of a stored value, with the text the value's AsText gives; a number is
 // written without making its text first.
-template <class Out>
-void ValueElement(Out& out, std::string_view name, const dbgate::TCell& value) {
+template <class Out, class Name>
+void ValueElement(Out& out, const Name& name, const dbgate::TCell& value) {
     using K = dbgate::TCell::Type;
     if (value.Kind == K::Int) return IntElement(out, name, value.Int);
     if (value.Kind != K::Float) return Element(out, name, value.Bytes);
-    char* p = OpenTag(Extend(out, 2 * name.size() + 5 + rtl::FloatToCharsRoom), name);
+    char* p = OpenTag(Extend(out, TagsRoom(name) + rtl::FloatToCharsRoom), name);
     p = rtl::FloatToChars(value.Float, p);
     EndAt(out, CloseTag(p, name));
 }
@@ -287,7 +337,7 @@ void PersonElements(Out& out, const TDicts& dicts, payeecore::INsrItem& person,
 }
 
 // The 40 totals of the detail list, in the order of their elements.
-constexpr std::array<const char*, 40> TotalNames = {
+constexpr std::array<std::string_view, 40> TotalNames = {
     "hjBqsre",      "hjLjsre",      "hjFy",         "hjBqmssr",     "hjLjmssr",
     "hjLjjbjcfy",   "hjJbylbxf",    "hjJbyilbxf",   "hjSybxf",      "hjZfgjj",
     "hjBqzxkcHj",   "hjLjzxkcHj",   "hjNj",         "hjSyjkbx",     "hjSyylbx",
@@ -336,7 +386,7 @@ struct TCell {
 // Elements 13-56 of a detail row (after the person, income item and before the rate split at
 // sl1), for wage rows and for the other sections; {element, wage cell, labour cell, bonus cell}.
 struct TDetailElement {
-    const char* Name;
+    TTags Name;
     TCell Wage;
     TCell Labour;
     TCell Bonus;
@@ -384,7 +434,7 @@ constexpr std::array<TDetailElement, 33> AmountsBeforeRate = {{
 }};
 constexpr std::array<TDetailElement, 10> AmountsFromRate = {{
     {"ljynssde", T("YNSSDE"), T("YNSSDE"), T("YNSSDE")},
-    {nullptr, E, E, E},  // sl1, the rate text
+    {{}, E, E, E},  // sl1, the rate text
     {"sskcs", T("SSKCS"), T("SSKCS"), T("SSKCS")},
     {"ljynse", T("YNSE"), T("YNSE"), T("YNSE")},
     {"bqjmse", TZ("BQJMSE"), T("JMSE"), T("JMSE")},
@@ -460,8 +510,8 @@ private:
 
 // <name>cell</name> of the current result row; `value` is the cell's field (nullptr: the
 // result has no such column, which reads as NULL).
-template <class Out>
-void CellElement(Out& out, std::string_view name, const TCell& cell, const TField& value) {
+template <class Out, class Name>
+void CellElement(Out& out, const Name& name, const TCell& cell, const TField& value) {
     switch (cell.Source) {
         case TSource::Zero: return RawElement(out, name, "0");
         case TSource::Empty: return RawElement(out, name, {});
@@ -497,7 +547,7 @@ struct TDetailFields {
 // The elements of a summary row after its item; no name: sl1, the rate text; no column: the
 // sixth column of the select, whatever its name.
 struct TSummaryElement {
-    const char* Name;
+    TTags Name;
     TCell Cell;
 };
 constexpr std::array<TSummaryElement, 16> SummaryCells = {{
@@ -510,7 +560,7 @@ constexpr std::array<TSummaryElement, 16> SummaryCells = {{
     {"ljzxfjkcHj", T("ZXFJKC")},
     {"ljzykcdjze", TZ("ZYKCDJZE")},
     {"ljynssde", T("YNSSDE")},
-    {nullptr, E},
+    {{}, E},
     {"sskcs", T("SSKCS")},
     {"ljynse", T("YNSE")},
     {"ljjmse", T("JMSE")},
@@ -897,7 +947,8 @@ struct TReportWriter {
         }
         for (size_t i = 0; i < AmountsFromRate.size(); ++i) {
             const auto& e = AmountsFromRate[i];
-            if (e.Name) CellElement(out, e.Name, SectionCell(section, e), Detail.FromRate[i]);
+            if (!e.Name.Empty())
+                CellElement(out, e.Name, SectionCell(section, e), Detail.FromRate[i]);
             else Element(out, "sl1", rate);
         }
         CellElement(out, "bz", T("BZ"), Detail.Bz);
@@ -917,7 +968,8 @@ struct TReportWriter {
         for (size_t i = 0; i < SummaryCells.size(); ++i) {
             const auto& e = SummaryCells[i];
             if (e.Cell.Column) Summary.Cells[i] = record.Field(e.Cell.Column);
-            else if (e.Name && record.Fields.size() > 5) Summary.Cells[i] = record.FieldAt(5);
+            else if (!e.Name.Empty() && record.Fields.size() > 5)
+                Summary.Cells[i] = record.FieldAt(5);
             else Summary.Cells[i] = TField{};
         }
     }
@@ -936,7 +988,7 @@ struct TReportWriter {
         Element(out, "sdxmmc", item.Second);
         for (size_t i = 0; i < SummaryCells.size(); ++i) {
             const auto& e = SummaryCells[i];
-            if (!e.Name) Element(out, "sl1", rate);
+            if (e.Name.Empty()) Element(out, "sl1", rate);
             else CellElement(out, e.Name, e.Cell, Summary.Cells[i]);
         }
         out += "</zhsdykyjbgbLjHzMx>";
