@@ -134,6 +134,9 @@ TEST_F(FaultMessagesRoad, EachFaultOfTheLineIsToldAsWhatHappened) {
         const char* Told;
         // What the message must not claim.
         const char* NotTold;
+        // The request was read whole: the month waits for its feedback instead of being
+        // offered again, so that it is never declared twice.
+        bool MayHaveArrived;
     } cases[] = {
         {"an answer that does not come over a connection made",
          [&] {
@@ -144,27 +147,46 @@ TEST_F(FaultMessagesRoad, EachFaultOfTheLineIsToldAsWhatHappened) {
              SetTimeout(TNetSettings().TimeoutSeconds);
              Front->SetFault("6012", TFault::None);
          },
-         "服务器应答超时", "连接服务器超时"},
+         "服务器应答超时", "连接服务器超时", true},
         {"a connection refused", [&] { Front->SetClosed(true); }, [&] { Front->SetClosed(false); },
-         "无法连接服务器", "超时"},
+         "无法连接服务器", "超时", false},
         {"an answer that is no HTTP", [&] { Front->SetFault("6012", TFault::Garbage); },
          [&] { Front->SetFault("6012", TFault::None); }, "服务器返回的数据无法识别",
-         "网络通信异常"},
+         "网络通信异常", true},
         {"the line cut on the way", [&] { Front->SetFault("6012", TFault::Reset); },
-         [&] { Front->SetFault("6012", TFault::None); }, "网络连接中断", "网络通信异常"},
+         [&] { Front->SetFault("6012", TFault::None); }, "网络连接中断", "网络通信异常", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Break();
         Host->Boxes.clear();
         QTest::mouseClick(action, Qt::LeftButton);
+        if (c.MayHaveArrived) {
+            // Told on the page as a send whose answer is missing, and the month waits.
+            EXPECT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("获取反馈"); },
+                                60000))
+                << Shown(Host->Boxes) << ::testing::PrintToString(Front->Met());
+            c.Mend();
+            const std::string told = memo->toPlainText().toStdString();
+            EXPECT_EQ(Host->Boxes, std::vector<std::string>{});
+            EXPECT_NE(told.find("可能已送达"), std::string::npos) << told;
+            EXPECT_NE(told.find(c.Told), std::string::npos) << told;
+            EXPECT_EQ(told.find(c.NotTold), std::string::npos) << told;
+            // The server never got it: its feedback gives the month back to be sent.
+            Host->Boxes.clear();
+            QTest::mouseClick(action, Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([&] { return action->text() == QStringLiteral("发送申报"); },
+                                60000))
+                << memo->toPlainText().toStdString() << Shown(Host->Boxes);
+            continue;
+        }
         EXPECT_TRUE(WaitFor([&] { return !Host->Boxes.empty(); }, 60000));
         c.Mend();
         ASSERT_EQ(Host->Boxes.size(), 1u)
             << Shown(Host->Boxes) << ::testing::PrintToString(Front->Met());
         EXPECT_NE(Host->Boxes[0].find(c.Told), std::string::npos) << Host->Boxes[0];
         EXPECT_EQ(Host->Boxes[0].find(c.NotTold), std::string::npos) << Host->Boxes[0];
-        // Nothing was taken: the month is offered again.
+        // Nothing went out: the month is offered again.
         EXPECT_EQ(action->text(), QStringLiteral("发送申报")) << memo->toPlainText().toStdString();
     }
 
