@@ -1,6 +1,8 @@
 #include "withholdcore/declare/f_Ulv_YKYJ_GenerateDeclareFile.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +40,7 @@
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSafety.h"
 #include "rtl/FloatText.h"
 #include "rtl/Format.h"
 #include "rtl/TaxMLNamespace.h"
@@ -705,7 +708,8 @@ private:
 // most; a failed write shows at the next Write or at Close.
 class TOutFile {
 public:
-    explicit TOutFile(const std::string& path) : FStream(path, std::ios::binary | std::ios::trunc) {
+    explicit TOutFile(const std::string& path)
+        : FStream(Private(path), std::ios::binary | std::ios::trunc) {
         if (!FStream) throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
         FWriter = rtl::StartThread([this] { WritePages(); });
     }
@@ -734,6 +738,19 @@ public:
     }
 
 private:
+    // The file holds the persons' data: it is the user's alone before a byte is written.
+    static const std::string& Private(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
+        ::close(fd);
+        try {
+            rtl::MakeFilePrivate(path);
+        } catch (const std::exception&) {
+            throw rtl::Exception(rtl::Format("创建文件【%s】失败。", {path}));
+        }
+        return path;
+    }
+
     void WritePages() {
         std::unique_lock lock(FLock);
         for (;;) {

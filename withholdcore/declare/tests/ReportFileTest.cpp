@@ -2,6 +2,7 @@
 // dictionaries: a golden month of wage, labour, bonus and annuity results, row numbers across
 // pages, and the rows that stop the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,26 @@ TEST_F(ReportFileTest, AFixtureMonthIsWrittenByteForByte) {
                           std::filesystem::path(ULV_REPORT_GOLDEN_DIR) / "TaxMLBd_A061005019.xml");
     ASSERT_EQ(Generator.FileList().size(), 1u);
     EXPECT_EQ(Generator.FileList()[0], Folder.Path().string() + "/TaxMLBd_A061005019.xml");
+}
+
+// The file holds the persons' data: the user's alone, whether it is new or replaces one a looser
+// program left, and whatever the process's mask.
+TEST_F(ReportFileTest, TheFileIsTheUsersAlone) {
+    const std::filesystem::path file = Folder.Path() / "TaxMLBd_A061005019.xml";
+    for (const bool leftBefore : {false, true}) {
+        SCOPED_TRACE(leftBefore ? "over a file left readable" : "a new file");
+        std::filesystem::remove(file);
+        if (leftBefore) {
+            std::ofstream(file) << "old";
+            std::filesystem::permissions(file, std::filesystem::perms::all);
+        }
+        const mode_t mask = ::umask(0);
+        Report();
+        ::umask(mask);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(ReportFileTest, AMonthWithoutRowsWritesEmptyListsAndZeroTotals) {
