@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -25,9 +26,13 @@ inline void PasteByMenu(QLineEdit* field) {
     QCoreApplication::sendEvent(field, &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
+    // By its name or its key, not its caption: a host that installed its Chinese texts shows
+    // "粘贴(&P)".
+    const QString key =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     QAction* paste = nullptr;
     for (QAction* a : menu->actions())
-        if (a->text().startsWith(QStringLiteral("&Paste"))) paste = a;
+        if (a->objectName() == QStringLiteral("edit-paste") || a->text().endsWith(key)) paste = a;
     ASSERT_NE(paste, nullptr);
     ASSERT_TRUE(paste->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
